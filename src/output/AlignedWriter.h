@@ -1,0 +1,20 @@
+// Writes the analysed table as aligned text: one line per stored record,
+// every value padded with blanks to its column's width (numeric columns on
+// the left, text columns on the right), two blanks after every column, CR LF
+// after every line. Closes the output file when done.
+#pragma once
+#include "table/TableModel.h"
+#include "textfile/TextStream.h"
+
+#include <string_view>
+
+namespace kolvanta {
+// The two blanks that follow every column, the last one included.
+inline constexpr std::string_view ColumnGap = "  ";
+
+void WriteAlignedTable(TextStream& OutFile, const TAllFields& Table,
+                       const TFieldDescriptions& Descriptions);
+
+// Writes one cell and its gap.
+void WriteCell(TextStream& OutFile, std::string_view Value, const TFieldDescription& Column);
+} // namespace kolvanta

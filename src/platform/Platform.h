@@ -1,0 +1,76 @@
+// The thin layer over the operating system: files, the existence test, the
+// console handles and code page, the process arguments, error numbers and
+// the few process controls the failure report needs. Every result code it
+// returns is already a text-stream result code, mapped from the platform's
+// own error numbers, so nothing above this layer knows which system it runs on.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kolvanta::platform {
+// A file handle as the operating system gives it (a descriptor on POSIX, a
+// HANDLE on Windows), held as an integer wide enough for either.
+using THandle = std::intptr_t;
+inline constexpr THandle NoHandle = -1;
+
+// Result codes this layer produces without a platform error behind them.
+inline constexpr std::uint16_t CodeOk = 0;
+inline constexpr std::uint16_t CodeDiskFull = 101;
+
+// Prepares the process before anything else runs: takes the console's code
+// page once, keeps a write to a closed pipe from killing the process, and
+// warms up whatever the failure report needs so that it can run later
+// without allocating.
+void StartProcess();
+
+// The process arguments from number 1 on, as UTF-8 text.
+std::vector<std::string> ProcessArguments(int ArgCount, char** ArgValues);
+
+// True only for an existing entry that is not a directory; a symbolic link
+// is judged by its target.
+bool FileExists(const std::string& Name);
+
+// True when both names denote one existing file (the same device and inode,
+// or the same volume and file index).
+bool SameFile(const std::string& First, const std::string& Second);
+
+// Opens an existing file for reading, or creates (truncating) a file for
+// writing; other processes may read it meanwhile but not write it. Returns
+// 0 and the handle, or a result code.
+std::uint16_t OpenFileForReading(const std::string& Name, THandle& Handle);
+std::uint16_t CreateFileForWriting(const std::string& Name, THandle& Handle);
+
+// Reads up to Size bytes. A closed pipe reads as the end of the file: 0 and
+// BytesRead 0.
+std::uint16_t ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead);
+
+// Writes all Size bytes, or returns a result code: a short write is
+// CodeDiskFull.
+std::uint16_t WriteBlock(THandle Handle, const char* Data, std::size_t Size);
+
+std::uint16_t CloseFile(THandle Handle);
+
+THandle StandardOutputHandle();
+THandle StandardErrorHandle();
+bool IsStandardHandle(THandle Handle);
+
+// Whether text for the console must be converted from UTF-8, as decided
+// once at start-up from the console's code page.
+bool ConsoleNeedsConversion();
+
+// Converts UTF-8 text into the console's character set: a malformed
+// sequence becomes U+FFFD, a character the set lacks its default character.
+// Appends the result to Out.
+void ConvertForConsole(std::string_view Text, std::string& Out);
+
+// Fills Addresses with the return addresses of the current call chain,
+// innermost first, and returns how many it gave. Never allocates.
+int CaptureCallChain(void** Addresses, int Capacity);
+
+// Ends the process at once with the given status, without running any
+// destructor or flushing anything.
+[[noreturn]] void ExitProcess(int Status);
+} // namespace kolvanta::platform

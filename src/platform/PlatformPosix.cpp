@@ -1,0 +1,269 @@
+// The POSIX implementation of the operating-system layer.
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kolvanta::platform {
+namespace {
+// The console's character set, taken once at start-up. A null converter
+// means the console takes UTF-8 (or plain ASCII) and needs none.
+iconv_t ConsoleConverter = reinterpret_cast<iconv_t>(-1);
+
+// Error numbers without a counterpart of their own land above every code
+// the stream layer knows, so they read as unknown run-time errors.
+constexpr int UnmappedErrorBase = 1000;
+
+// Maps an error number to a result code by meaning.
+std::uint16_t MapError(int Error) {
+    switch (Error) {
+    case ENOENT:
+        return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return 3;
+    case EMFILE:
+    case ENFILE:
+        return 4;
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+    case EEXIST:
+    case ETXTBSY:
+    case EISDIR:
+        return 5;
+    case EBADF:
+        return 6;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return CodeDiskFull;
+    case EROFS:
+        return 150; // the write-protected medium
+    case ENXIO:
+    case ENODEV:
+        return 152; // the device is not ready
+    case EIO:
+        return 161; // a read fault
+    case EINVAL:
+        return 87; // an invalid parameter
+    default:
+        return static_cast<std::uint16_t>(UnmappedErrorBase + (Error & 0x7FFF) % 30000);
+    }
+}
+
+bool IsPlainCharset(const char* Charset) {
+    return std::strcmp(Charset, "UTF-8") == 0 || std::strcmp(Charset, "ANSI_X3.4-1968") == 0 ||
+           std::strcmp(Charset, "ASCII") == 0 || std::strcmp(Charset, "US-ASCII") == 0;
+}
+
+// Length of the well-formed UTF-8 sequence at Text, or 0 when it is malformed.
+std::size_t WellFormedLength(const unsigned char* Text, std::size_t Size) {
+    const unsigned char Lead = Text[0];
+    std::size_t Length = 0;
+    std::uint32_t Value = 0;
+    if (Lead < 0x80) {
+        return 1;
+    } else if ((Lead & 0xE0) == 0xC0) {
+        Length = 2, Value = Lead & 0x1F;
+    } else if ((Lead & 0xF0) == 0xE0) {
+        Length = 3, Value = Lead & 0x0F;
+    } else if ((Lead & 0xF8) == 0xF0) {
+        Length = 4, Value = Lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (Size < Length) {
+        return 0;
+    }
+    for (std::size_t Index = 1; Index < Length; ++Index) {
+        if ((Text[Index] & 0xC0) != 0x80) {
+            return 0;
+        }
+        Value = (Value << 6) | (Text[Index] & 0x3F);
+    }
+    static constexpr std::uint32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool Surrogate = Value >= 0xD800 && Value <= 0xDFFF;
+    return (Value < Smallest[Length] || Value > 0x10FFFF || Surrogate) ? 0 : Length;
+}
+
+// Converts one piece with the console converter; false when the converter
+// refused it.
+bool ConvertPiece(const char* Piece, std::size_t Size, std::string& Out) {
+    char Chunk[256];
+    char* In = const_cast<char*>(Piece);
+    std::size_t InLeft = Size;
+    while (InLeft > 0) {
+        char* Next = Chunk;
+        std::size_t OutLeft = sizeof Chunk;
+        const std::size_t Done = iconv(ConsoleConverter, &In, &InLeft, &Next, &OutLeft);
+        Out.append(Chunk, static_cast<std::size_t>(Next - Chunk));
+        if (Done == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            iconv(ConsoleConverter, nullptr, nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+void StartProcess() {
+    std::signal(SIGPIPE, SIG_IGN);
+    if (setlocale(LC_CTYPE, "") != nullptr) {
+        const char* Charset = nl_langinfo(CODESET);
+        if (Charset != nullptr && !IsPlainCharset(Charset)) {
+            ConsoleConverter = iconv_open(Charset, "UTF-8");
+        }
+    }
+    // The first call loads the unwinder; after it, the report can take the
+    // call chain without allocating.
+    void* Warm[4];
+    backtrace(Warm, 4);
+}
+
+std::vector<std::string> ProcessArguments(int ArgCount, char** ArgValues) {
+    std::vector<std::string> Arguments;
+    for (int Index = 1; Index < ArgCount; ++Index) {
+        Arguments.emplace_back(ArgValues[Index]);
+    }
+    return Arguments;
+}
+
+bool FileExists(const std::string& Name) {
+    struct stat Info;
+    return stat(Name.c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode);
+}
+
+bool SameFile(const std::string& First, const std::string& Second) {
+    struct stat FirstInfo, SecondInfo;
+    return stat(First.c_str(), &FirstInfo) == 0 && stat(Second.c_str(), &SecondInfo) == 0 &&
+           FirstInfo.st_dev == SecondInfo.st_dev && FirstInfo.st_ino == SecondInfo.st_ino;
+}
+
+std::uint16_t OpenFileForReading(const std::string& Name, THandle& Handle) {
+    Handle = NoHandle;
+    const int Descriptor = open(Name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Descriptor < 0) {
+        return MapError(errno);
+    }
+    struct stat Info;
+    if (fstat(Descriptor, &Info) == 0 && S_ISDIR(Info.st_mode)) {
+        close(Descriptor);
+        return MapError(EISDIR);
+    }
+    Handle = Descriptor;
+    return CodeOk;
+}
+
+std::uint16_t CreateFileForWriting(const std::string& Name, THandle& Handle) {
+    Handle = NoHandle;
+    const int Descriptor = open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (Descriptor < 0) {
+        return MapError(errno);
+    }
+    Handle = Descriptor;
+    return CodeOk;
+}
+
+std::uint16_t ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead) {
+    BytesRead = 0;
+    for (;;) {
+        const ssize_t Got = read(static_cast<int>(Handle), Buffer, Size);
+        if (Got >= 0) {
+            BytesRead = static_cast<std::size_t>(Got);
+            return CodeOk;
+        }
+        if (errno != EINTR) {
+            return MapError(errno);
+        }
+    }
+}
+
+std::uint16_t WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
+    // A pipe may take a large block in several pieces; only a refusal or a
+    // write that takes nothing counts as a short write.
+    while (Size > 0) {
+        const ssize_t Put = write(static_cast<int>(Handle), Data, Size);
+        if (Put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Put <= 0) {
+            return CodeDiskFull;
+        }
+        Data += Put;
+        Size -= static_cast<std::size_t>(Put);
+    }
+    return CodeOk;
+}
+
+std::uint16_t CloseFile(THandle Handle) {
+    return close(static_cast<int>(Handle)) == 0 || errno == EINTR ? CodeOk : MapError(errno);
+}
+
+THandle StandardOutputHandle() {
+    return STDOUT_FILENO;
+}
+THandle StandardErrorHandle() {
+    return STDERR_FILENO;
+}
+bool IsStandardHandle(THandle Handle) {
+    return Handle == STDIN_FILENO || Handle == STDOUT_FILENO || Handle == STDERR_FILENO;
+}
+
+bool ConsoleNeedsConversion() {
+    return ConsoleConverter != reinterpret_cast<iconv_t>(-1);
+}
+
+void ConvertForConsole(std::string_view Text, std::string& Out) {
+    static constexpr char Replacement[] = "\xEF\xBF\xBD";
+    const auto* Bytes = reinterpret_cast<const unsigned char*>(Text.data());
+    std::size_t Index = 0;
+    while (Index < Text.size()) {
+        // Convert the longest well-formed run in one call.
+        std::size_t RunEnd = Index;
+        std::size_t Length = 0;
+        while (RunEnd < Text.size() &&
+               (Length = WellFormedLength(Bytes + RunEnd, Text.size() - RunEnd)) != 0) {
+            RunEnd += Length;
+        }
+        const std::size_t Mark = Out.size();
+        if (RunEnd > Index && !ConvertPiece(Text.data() + Index, RunEnd - Index, Out)) {
+            // Some character of the run is missing from the set: go one
+            // character at a time, putting "?" for the missing ones.
+            Out.resize(Mark);
+            while (Index < RunEnd) {
+                Length = WellFormedLength(Bytes + Index, RunEnd - Index);
+                if (!ConvertPiece(Text.data() + Index, Length, Out)) {
+                    Out.push_back('?');
+                }
+                Index += Length;
+            }
+        }
+        Index = RunEnd;
+        if (Index < Text.size()) {
+            if (!ConvertPiece(Replacement, 3, Out)) {
+                Out.push_back('?');
+            }
+            ++Index;
+        }
+    }
+}
+
+int CaptureCallChain(void** Addresses, int Capacity) {
+    return backtrace(Addresses, Capacity);
+}
+
+void ExitProcess(int Status) {
+    _exit(Status);
+}
+} // namespace kolvanta::platform

@@ -1,0 +1,102 @@
+#include "run/CommandLine.h"
+
+#include "platform/Platform.h"
+
+namespace kolvanta {
+namespace {
+constexpr std::string_view PathDelimiters = "/\\:";
+constexpr std::string_view SeparatorOption = "-S:";
+constexpr std::string_view SkipOption = "-N";
+
+bool IsSeparatorOption(std::string_view Upper) {
+    return Upper.starts_with(SeparatorOption);
+}
+
+// Reads the options in arguments 3 and 4; false when one is rejected.
+bool ParseOptions(TRunState& Run, const TArguments& Arguments) {
+    bool OptionsValid = true;
+    for (std::size_t Index = 2; Index < Arguments.size(); ++Index) {
+        const std::string Upper = UpperCaseAscii(Arguments[Index]);
+        if (IsSeparatorOption(Upper)) {
+            if (Upper.size() == SeparatorOption.size() + 1) {
+                Run.Separator = Upper.back();
+            } else {
+                OptionsValid = false;
+            }
+        } else if (Upper == SkipOption) {
+            Run.SkipFirstLine = true;
+        } else {
+            OptionsValid = false;
+        }
+    }
+    if (OptionsValid && Arguments.size() == 4) {
+        const std::string Third = UpperCaseAscii(Arguments[2]);
+        const std::string Fourth = UpperCaseAscii(Arguments[3]);
+        if ((IsSeparatorOption(Third) && IsSeparatorOption(Fourth)) ||
+            (Third == SkipOption && Fourth == SkipOption)) {
+            OptionsValid = false;
+        }
+    }
+    return OptionsValid;
+}
+} // namespace
+
+bool IsHelpRequest(const TArguments& Arguments) {
+    return Arguments.size() == 1 && UpperCaseAscii(Arguments[0]) == "-H";
+}
+
+std::int32_t ParseCommandLine(TRunState& Run, const TArguments& Arguments) {
+    if (Arguments.size() < 2 || Arguments.size() > 4) {
+        return 1;
+    }
+    Run.InName = Arguments[0];
+    Run.OutName = Arguments[1] == "*" ? std::string(FileNamePart(Arguments[0])) : Arguments[1];
+    Run.InName += ".csv";
+    Run.OutName += ".txt";
+    if (Run.OutName.find_first_of("/\\") == std::string::npos) {
+        Run.OutName.insert(0, DirectoryPart(Run.InName));
+    }
+    if (Arguments.size() > 2 && !ParseOptions(Run, Arguments)) {
+        return 2;
+    }
+    return 0;
+}
+
+std::int32_t OpenFiles(TRunState& Run) {
+    if (!platform::FileExists(Run.InName)) {
+        return 5;
+    }
+    if (OpenForReading(Run.InFile, Run.InName) != TextResult::Ok) {
+        return 3;
+    }
+    // Creating the output over the input would destroy the data before it
+    // is read.
+    if (platform::SameFile(Run.InName, Run.OutName)) {
+        return 4;
+    }
+    if (CreateForWriting(Run.OutFile, Run.OutName) != TextResult::Ok) {
+        return 4;
+    }
+    return 0;
+}
+
+std::string UpperCaseAscii(std::string_view Text) {
+    std::string Upper(Text);
+    for (char& Byte : Upper) {
+        if (Byte >= 'a' && Byte <= 'z') {
+            Byte = static_cast<char>(Byte - ('a' - 'A'));
+        }
+    }
+    return Upper;
+}
+
+std::string_view FileNamePart(std::string_view Path) {
+    const std::size_t Last = Path.find_last_of(PathDelimiters);
+    return Last == std::string_view::npos ? Path : Path.substr(Last + 1);
+}
+
+std::string_view DirectoryPart(std::string_view Path) {
+    const std::size_t Last = Path.find_last_of(PathDelimiters);
+    return Last == std::string_view::npos ? std::string_view() : Path.substr(0, Last + 1);
+}
+} // namespace kolvanta

@@ -1,0 +1,27 @@
+// The program entry: readies the process and the console streams, runs the
+// program, and turns running out of memory into the failure report.
+#include "platform/Platform.h"
+#include "run/ProgramRun.h"
+#include "textfile/FailureReport.h"
+#include "textfile/TextStream.h"
+
+#include <memory>
+#include <new>
+
+int main(int ArgCount, char** ArgValues) {
+    using namespace kolvanta;
+    platform::StartProcess();
+    OpenConsoleStreams();
+    try {
+        const TArguments Arguments = platform::ProcessArguments(ArgCount, ArgValues);
+        // The run state holds two stream buffers; it lives on the heap.
+        auto Run = std::make_unique<TRunState>();
+        const int Status = RunProgram(*Run, Arguments);
+        FlushConsoleStreams();
+        return Status;
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
+    } catch (const std::length_error&) {
+        ReportOutOfMemory();
+    }
+}

@@ -1,0 +1,29 @@
+// The run from start to end: the banner, the help request or the conversion
+// phases in their fixed order, and the one result line with the exit status.
+#pragma once
+#include "run/CommandLine.h"
+#include "run/RunState.h"
+
+#include <array>
+#include <string_view>
+
+namespace kolvanta {
+inline constexpr std::string_view ProgramVersion = "1.0";
+inline constexpr std::string_view ReleaseDate = "September 2025";
+
+// The messages of the user errors, indexed by ErrorCode 1 to 5.
+inline constexpr std::array<std::string_view, 5> ErrorMessages = {
+    "Invalid number of parameters", "Invalid parameter(s)", "Cannot open input file",
+    "Cannot open output file",      "Input file not found",
+};
+
+void WriteBanner();
+
+// Writes the error message or the success line, or nothing for a run that
+// read no record.
+void ReportResult(const TRunState& Run);
+
+// Runs the program on the arguments from number 1 on and returns the exit
+// status of a normal run. Failures end the process from the failure report.
+int RunProgram(TRunState& Run, const TArguments& Arguments);
+} // namespace kolvanta

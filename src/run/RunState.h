@@ -1,0 +1,29 @@
+// The state of one run: its settings, its counters, the table and the two
+// files of a conversion. Written by the command line and the reading phase,
+// only read afterwards.
+#pragma once
+#include "table/TableModel.h"
+#include "textfile/TextStream.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kolvanta {
+struct TRunState {
+    // 0, or the first user error of the run, 1 to 5.
+    std::int32_t ErrorCode = 0;
+    // Non-empty input lines read, a first line left out under -N included.
+    std::int64_t RecordCount = 0;
+
+    std::string InName;
+    std::string OutName;
+    char Separator = ';';
+    bool SkipFirstLine = false;
+
+    TextStream InFile;
+    TextStream OutFile;
+
+    TAllFields Table;
+    TFieldDescriptions Descriptions;
+};
+} // namespace kolvanta

@@ -1,0 +1,49 @@
+#include "table/FieldSplitter.h"
+
+#include "table/BlankTrimmer.h"
+
+#include <cstring>
+
+namespace kolvanta {
+std::string_view UnquoteValue(std::string_view Value, std::string& Unquoted) {
+    if (Value.size() < 2 || Value.front() != '"' || Value.back() != '"') {
+        return Value;
+    }
+    const std::string_view Inner = Value.substr(1, Value.size() - 2);
+    std::size_t Quote = Inner.find('"');
+    if (Quote == std::string_view::npos) {
+        return Inner;
+    }
+    const std::size_t Start = Unquoted.size();
+    std::size_t Done = 0;
+    while (Quote != std::string_view::npos) {
+        const bool Doubled = Quote + 1 < Inner.size() && Inner[Quote + 1] == '"';
+        Unquoted.append(Inner.substr(Done, Quote + 1 - Done));
+        Done = Quote + (Doubled ? 2 : 1);
+        Quote = Inner.find('"', Done);
+    }
+    Unquoted.append(Inner.substr(Done));
+    return std::string_view(Unquoted).substr(Start);
+}
+
+void SplitLine(std::string_view Line, char Separator, TFields& Record) {
+    Record.Values.clear();
+    Record.Unquoted.clear();
+    // Unquoted values are never longer than the line, so once it has room
+    // for the line, views into it stay put while the line is split.
+    if (Record.Unquoted.capacity() < Line.size()) {
+        Record.Unquoted.reserve(Line.size());
+    }
+    const char* Rest = Line.data();
+    const char* const Stop = Line.data() + Line.size();
+    do {
+        const auto* Found = static_cast<const char*>(
+            std::memchr(Rest, Separator, static_cast<std::size_t>(Stop - Rest)));
+        const char* ValueEnd = Found != nullptr ? Found : Stop;
+        const std::string_view Value =
+            TrimBlanks(std::string_view(Rest, static_cast<std::size_t>(ValueEnd - Rest)));
+        Record.Values.push_back(UnquoteValue(Value, Record.Unquoted));
+        Rest = Found != nullptr ? Found + 1 : Stop;
+    } while (Rest != Stop);
+}
+} // namespace kolvanta

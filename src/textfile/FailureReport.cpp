@@ -1,0 +1,78 @@
+#include "textfile/FailureReport.h"
+
+#include "platform/Platform.h"
+
+#include <cstring>
+
+namespace kolvanta {
+namespace {
+constexpr int MaxCallChain = 32;
+
+// The report is put together in a fixed buffer on the stack, so that it can
+// be written after memory has run out.
+struct TReportText {
+    char Bytes[4096];
+    std::size_t Size = 0;
+
+    void Append(const char* Text, std::size_t Length) {
+        const std::size_t Room = sizeof Bytes - Size;
+        const std::size_t Piece = Length < Room ? Length : Room;
+        std::memcpy(Bytes + Size, Text, Piece);
+        Size += Piece;
+    }
+    void Append(const char* Text) { Append(Text, std::strlen(Text)); }
+    void AppendAddress(const void* Address) {
+        static constexpr char HexDigits[] = "0123456789ABCDEF";
+        char Digits[17];
+        auto Value = reinterpret_cast<std::uintptr_t>(Address);
+        for (int Index = 15; Index >= 0; --Index) {
+            Digits[Index] = HexDigits[Value & 0xF];
+            Value >>= 4;
+        }
+        Digits[16] = '$';
+        Append(Digits + 16, 1);
+        Append(Digits, 16);
+    }
+};
+
+[[noreturn]] void EndWithReport(const char* KindName, const char* Message, std::size_t Length,
+                                const void* Address) {
+    void* CallChain[MaxCallChain];
+    const int Depth = platform::CaptureCallChain(CallChain, MaxCallChain);
+
+    TReportText Report;
+    Report.Append("An unhandled exception occurred at ");
+    Report.AppendAddress(Address);
+    Report.Append(":\r\n");
+    Report.Append(KindName);
+    Report.Append(": ");
+    Report.Append(Message, Length);
+    Report.Append("\r\n");
+    // The first entry is this function itself; the chain starts above it.
+    for (int Index = 1; Index < Depth; ++Index) {
+        Report.Append("  ");
+        Report.AppendAddress(CallChain[Index]);
+        Report.Append("\r\n");
+    }
+    Report.Append("\r\n");
+
+    // What the run already wrote to the console comes first. The report's
+    // texts are ASCII, so the console's code page leaves them as they are.
+    FlushConsoleStreams();
+    static_cast<void>(
+        platform::WriteBlock(platform::StandardErrorHandle(), Report.Bytes, Report.Size));
+    platform::ExitProcess(FailureExitStatus);
+}
+} // namespace
+
+void ReportFailure(TextResult Code) {
+    char Message[64];
+    const std::size_t Length = FormatResultMessage(Code, Message, sizeof Message);
+    EndWithReport("EInOutError", Message, Length, __builtin_return_address(0));
+}
+
+void ReportOutOfMemory() {
+    static constexpr char Message[] = "Out of memory";
+    EndWithReport("EOutOfMemory", Message, sizeof Message - 1, __builtin_return_address(0));
+}
+} // namespace kolvanta

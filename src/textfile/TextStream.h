@@ -1,0 +1,103 @@
+// The text streams through which every file and the console are read and
+// written. Lines end at LF, CR or CR LF, a Ctrl-Z byte ends the input, every
+// line written ends in CR LF. Named files are read and written byte for byte
+// in big blocks; text for the console is converted to its code page.
+//
+// Opening reports failure as a result that the caller maps to its own code.
+// Every other operation is checked: a failure writes the failure report to
+// standard error and ends the run with exit status 217.
+#pragma once
+#include "platform/Platform.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kolvanta {
+// Result code of a stream operation; platform errors keep their own numbers.
+enum class TextResult : std::uint16_t {
+    Ok = 0,
+    FileNotFound = 2,
+    InvalidFileName = 3,
+    TooManyOpenFiles = 4,
+    AccessDenied = 5,
+    InvalidHandle = 6,
+    InvalidDrive = 15,
+    ReadPastEnd = 100,
+    DiskFull = 101,
+    NotAssigned = 102,
+    NotOpen = 103,
+    NotOpenForInput = 104,
+    NotOpenForOutput = 105,
+    InvalidInput = 106,
+};
+
+enum class TStreamMode : std::uint8_t { Closed, Reading, Writing };
+
+// Files are read and written in blocks of this size.
+inline constexpr std::size_t BufferSize = 64 * 1024;
+
+// The byte that ends the input wherever it stands.
+inline constexpr char CtrlZ = 0x1A;
+
+struct TextStream {
+    TextStream() = default;
+    TextStream(const TextStream&) = delete;
+    TextStream& operator=(const TextStream&) = delete;
+    // Releases a handle that is still open; writes nothing out and reports
+    // nothing, which is CloseStream's job.
+    ~TextStream();
+
+    TStreamMode Mode = TStreamMode::Closed;
+    platform::THandle Handle = platform::NoHandle;
+    // Reading: next byte to deliver. Writing: bytes waiting in the buffer.
+    std::size_t Position = 0;
+    // Reading: valid bytes in the buffer.
+    std::size_t End = 0;
+    // Console streams reach the console at every statement end and carry
+    // text converted to the console's code page.
+    bool IsConsole = false;
+    std::array<char, BufferSize> Buffer;
+};
+
+// The result of the last operation, one for the whole run. Opening returns
+// and clears it; every other operation has it checked.
+TextResult PendingResult();
+
+// Texts of the result codes, as the failure report prints them. Writes into
+// Out (at least 40 bytes) without allocating and returns the length.
+std::size_t FormatResultMessage(TextResult Code, char* Out, std::size_t Capacity);
+
+[[nodiscard]] TextResult OpenForReading(TextStream& Stream, const std::string& Name);
+[[nodiscard]] TextResult CreateForWriting(TextStream& Stream, const std::string& Name);
+
+// Opens for reading and has the result checked, as the help file is.
+void OpenForReadingChecked(TextStream& Stream, const std::string& Name);
+
+bool AtEnd(TextStream& Stream);
+
+// Delivers the next line without its line end. The view points into the
+// stream's buffer or into Spill and stays valid until the next operation on
+// either; a line longer than the buffer is gathered in Spill.
+std::string_view ReadLine(TextStream& Stream, std::string& Spill);
+
+void WriteText(TextStream& Stream, std::string_view Text);
+void WriteChar(TextStream& Stream, char Byte);
+void WriteInteger(TextStream& Stream, std::int64_t Value);
+// Appends Count blanks with block fills, bytes unconverted.
+void WriteBlanks(TextStream& Stream, std::size_t Count);
+void EndWrite(TextStream& Stream);
+void EndLine(TextStream& Stream);
+void CloseStream(TextStream& Stream);
+
+TextStream& StandardOutput();
+TextStream& StandardError();
+
+// Opens the two console streams; runs before anything else writes.
+void OpenConsoleStreams();
+
+// Flushes the console streams, ignoring any failure; used on the way out.
+void FlushConsoleStreams();
+} // namespace kolvanta
