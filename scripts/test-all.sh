@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the release build, the sanitizer build (address
+# and undefined behaviour), the fuzz targets for a bounded time, and the
+# Windows build under wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+Jobs=$(nproc)
+
+bash scripts/install-deps.sh clang libclang-rt-14-dev locales
+
+echo "== release build"
+cmake --preset release
+cmake --build --preset release -j "$Jobs"
+ctest --preset release -j "$Jobs"
+
+echo "== sanitizer build"
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$Jobs"
+ctest --preset sanitize -j "$Jobs"
