@@ -1,6 +1,63 @@
 #include "output/AlignedWriter.h"
 
+#include <cstring>
+#include <vector>
+
 namespace kolvanta {
+namespace {
+constexpr std::string_view LineBreak = "\r\n";
+
+// Every line has the same length: all widths, a gap after every column and
+// the line break. A line that fits in the stream's buffer is built there in
+// place: blanks first, then every value copied to its spot.
+void WriteLinesInPlace(TextStream& OutFile, const TAllFields& Table,
+                       const TFieldDescriptions& Descriptions, std::size_t LineLength) {
+    // Where each value starts within the line, and whether it is right-aligned.
+    std::vector<std::size_t> Starts(Descriptions.size());
+    std::size_t Start = 0;
+    for (std::size_t Column = 0; Column < Descriptions.size(); ++Column) {
+        Starts[Column] = Start;
+        Start += static_cast<std::size_t>(Descriptions[Column].Width) + ColumnGap.size();
+    }
+    TTableCursor Cursor = StartOfTable(Table);
+    std::size_t ValueCount = 0;
+    while (NextRecord(Cursor, ValueCount)) {
+        char* Line = ReserveBytes(OutFile, LineLength);
+        std::memset(Line, ' ', LineLength - LineBreak.size());
+        std::memcpy(Line + LineLength - LineBreak.size(), LineBreak.data(), LineBreak.size());
+        for (std::size_t Column = 0; Column < ValueCount; ++Column) {
+            const std::string_view Value = NextValue(Cursor);
+            const TFieldDescription& Description = Descriptions[Column];
+            std::size_t At = Starts[Column];
+            if (Description.FieldType == 'N') {
+                At += static_cast<std::size_t>(Description.Width) - Value.size();
+            }
+            if (!Value.empty()) {
+                std::memcpy(Line + At, Value.data(), Value.size());
+            }
+        }
+    }
+}
+
+// Lines longer than the buffer go out cell by cell.
+void WriteLinesByCell(TextStream& OutFile, const TAllFields& Table,
+                      const TFieldDescriptions& Descriptions) {
+    TTableCursor Cursor = StartOfTable(Table);
+    std::size_t ValueCount = 0;
+    while (NextRecord(Cursor, ValueCount)) {
+        std::size_t Column = 0;
+        for (; Column < ValueCount; ++Column) {
+            WriteCell(OutFile, NextValue(Cursor), Descriptions[Column]);
+        }
+        // A short record is padded with empty cells up to the column count.
+        for (; Column < Descriptions.size(); ++Column) {
+            WriteCell(OutFile, std::string_view(), Descriptions[Column]);
+        }
+        EndLine(OutFile);
+    }
+}
+} // namespace
+
 void WriteCell(TextStream& OutFile, std::string_view Value, const TFieldDescription& Column) {
     const auto Fill = static_cast<std::size_t>(Column.Width) - Value.size();
     if (Column.FieldType == 'N') {
@@ -15,18 +72,14 @@ void WriteCell(TextStream& OutFile, std::string_view Value, const TFieldDescript
 
 void WriteAlignedTable(TextStream& OutFile, const TAllFields& Table,
                        const TFieldDescriptions& Descriptions) {
-    TTableCursor Cursor = StartOfTable(Table);
-    std::size_t ValueCount = 0;
-    while (NextRecord(Cursor, ValueCount)) {
-        std::size_t Column = 0;
-        for (; Column < ValueCount; ++Column) {
-            WriteCell(OutFile, NextValue(Cursor), Descriptions[Column]);
-        }
-        // A short record is padded with empty cells up to the column count.
-        for (; Column < Descriptions.size(); ++Column) {
-            WriteCell(OutFile, std::string_view(), Descriptions[Column]);
-        }
-        EndLine(OutFile);
+    std::size_t LineLength = LineBreak.size();
+    for (const TFieldDescription& Description : Descriptions) {
+        LineLength += static_cast<std::size_t>(Description.Width) + ColumnGap.size();
+    }
+    if (LineLength <= BufferSize) {
+        WriteLinesInPlace(OutFile, Table, Descriptions, LineLength);
+    } else {
+        WriteLinesByCell(OutFile, Table, Descriptions);
     }
     CloseStream(OutFile);
 }

@@ -2,8 +2,6 @@
 
 #include "table/BlankTrimmer.h"
 
-#include <cstring>
-
 namespace kolvanta {
 std::string_view UnquoteValue(std::string_view Value, std::string& Unquoted) {
     if (Value.size() < 2 || Value.front() != '"' || Value.back() != '"') {
@@ -37,13 +35,15 @@ void SplitLine(std::string_view Line, char Separator, TFields& Record) {
     const char* Rest = Line.data();
     const char* const Stop = Line.data() + Line.size();
     do {
-        const auto* Found = static_cast<const char*>(
-            std::memchr(Rest, Separator, static_cast<std::size_t>(Stop - Rest)));
-        const char* ValueEnd = Found != nullptr ? Found : Stop;
+        // Values are short; a plain scan beats a library call per value.
+        const char* ValueEnd = Rest;
+        while (ValueEnd != Stop && *ValueEnd != Separator) {
+            ++ValueEnd;
+        }
         const std::string_view Value =
             TrimBlanks(std::string_view(Rest, static_cast<std::size_t>(ValueEnd - Rest)));
         Record.Values.push_back(UnquoteValue(Value, Record.Unquoted));
-        Rest = Found != nullptr ? Found + 1 : Stop;
+        Rest = ValueEnd != Stop ? ValueEnd + 1 : Stop;
     } while (Rest != Stop);
 }
 } // namespace kolvanta

@@ -26,18 +26,6 @@ char* PutLength(char* Out, std::size_t Value) {
     return Out;
 }
 
-std::size_t TakeLength(const char*& In) {
-    std::size_t Value = 0;
-    int Shift = 0;
-    unsigned char Byte;
-    do {
-        Byte = static_cast<unsigned char>(*In++);
-        Value |= static_cast<std::size_t>(Byte & 0x7F) << Shift;
-        Shift += 7;
-    } while ((Byte & 0x80) != 0);
-    return Value;
-}
-
 // Room for Size more bytes at the end of the last block.
 char* ReserveInTable(TAllFields& Table, std::size_t Size) {
     if (Table.Blocks.empty() || Table.Blocks.back().Size - Table.Blocks.back().Used < Size) {
@@ -76,31 +64,27 @@ void StoreRecord(TAllFields& Table, const TFields& Record) {
 }
 
 TTableCursor StartOfTable(const TAllFields& Table) {
-    return TTableCursor{&Table, 0, 0};
+    TTableCursor Cursor;
+    Cursor.Table = &Table;
+    if (!Table.Blocks.empty()) {
+        Cursor.At = Table.Blocks.front().Bytes.get();
+        Cursor.BlockEnd = Cursor.At + Table.Blocks.front().Used;
+    }
+    return Cursor;
 }
 
 bool NextRecord(TTableCursor& Cursor, std::size_t& ValueCount) {
     const auto& Blocks = Cursor.Table->Blocks;
-    while (Cursor.Block < Blocks.size() && Cursor.Offset >= Blocks[Cursor.Block].Used) {
+    while (Cursor.At == Cursor.BlockEnd) {
+        if (Cursor.Block + 1 >= Blocks.size()) {
+            return false;
+        }
         ++Cursor.Block;
-        Cursor.Offset = 0;
+        Cursor.At = Blocks[Cursor.Block].Bytes.get();
+        Cursor.BlockEnd = Cursor.At + Blocks[Cursor.Block].Used;
     }
-    if (Cursor.Block >= Blocks.size()) {
-        return false;
-    }
-    const char* Base = Blocks[Cursor.Block].Bytes.get();
-    const char* In = Base + Cursor.Offset;
-    ValueCount = TakeLength(In);
-    Cursor.Offset = static_cast<std::size_t>(In - Base);
+    ValueCount = TakeLength(Cursor.At);
     return true;
-}
-
-std::string_view NextValue(TTableCursor& Cursor) {
-    const char* Base = Cursor.Table->Blocks[Cursor.Block].Bytes.get();
-    const char* In = Base + Cursor.Offset;
-    const std::size_t Length = TakeLength(In);
-    Cursor.Offset = static_cast<std::size_t>(In - Base) + Length;
-    return std::string_view(In, Length);
 }
 
 static_assert(MaxLengthBytes * 7 >= 64, "a length of any size fits");

@@ -57,7 +57,8 @@ void StoreRecord(TAllFields& Table, const TFields& Record);
 struct TTableCursor {
     const TAllFields* Table = nullptr;
     std::size_t Block = 0;
-    std::size_t Offset = 0;
+    const char* At = nullptr;
+    const char* BlockEnd = nullptr;
 };
 
 TTableCursor StartOfTable(const TAllFields& Table);
@@ -66,6 +67,28 @@ TTableCursor StartOfTable(const TAllFields& Table);
 // last record.
 bool NextRecord(TTableCursor& Cursor, std::size_t& ValueCount);
 
+// Reads a stored length: seven bits a byte, low bits first.
+inline std::size_t TakeLength(const char*& In) {
+    // Most values are shorter than 128 bytes: one byte, no loop.
+    if (static_cast<unsigned char>(*In) < 0x80) {
+        return static_cast<unsigned char>(*In++);
+    }
+    std::size_t Value = 0;
+    int Shift = 0;
+    unsigned char Byte;
+    do {
+        Byte = static_cast<unsigned char>(*In++);
+        Value |= static_cast<std::size_t>(Byte & 0x7F) << Shift;
+        Shift += 7;
+    } while ((Byte & 0x80) != 0);
+    return Value;
+}
+
 // The next value of the current record; call it exactly ValueCount times.
-std::string_view NextValue(TTableCursor& Cursor);
+inline std::string_view NextValue(TTableCursor& Cursor) {
+    const std::size_t Length = TakeLength(Cursor.At);
+    const std::string_view Value(Cursor.At, Length);
+    Cursor.At += Length;
+    return Value;
+}
 } // namespace kolvanta

@@ -42,6 +42,33 @@ bool IsLineEnd(char Byte) {
     return Byte == '\n' || Byte == '\r' || Byte == CtrlZ;
 }
 
+// True when any byte of Word equals the byte that Pattern repeats.
+constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+constexpr std::uint64_t Highs = 0x8080808080808080ULL;
+bool HoldsByte(std::uint64_t Word, std::uint64_t Pattern) {
+    const std::uint64_t Diff = Word ^ Pattern;
+    return ((Diff - Ones) & ~Diff & Highs) != 0;
+}
+
+// The first LF, CR or Ctrl-Z in [Start, Stop), or Stop. Looks at eight
+// bytes at a time and at single bytes only near a hit.
+const char* FindLineEnd(const char* Start, const char* Stop) {
+    const char* Scan = Start;
+    while (Stop - Scan >= 8) {
+        std::uint64_t Word;
+        std::memcpy(&Word, Scan, sizeof Word);
+        if (HoldsByte(Word, Ones * '\n') || HoldsByte(Word, Ones * '\r') ||
+            HoldsByte(Word, Ones * static_cast<unsigned char>(CtrlZ))) {
+            break;
+        }
+        Scan += 8;
+    }
+    while (Scan != Stop && !IsLineEnd(*Scan)) {
+        ++Scan;
+    }
+    return Scan;
+}
+
 // Reads the next block; false when nothing more could be read.
 bool Refill(TextStream& Stream) {
     std::size_t BytesRead = 0;
@@ -252,10 +279,7 @@ std::string_view ReadLine(TextStream& Stream, std::string& Spill) {
         }
         const char* Start = Stream.Buffer.data() + Stream.Position;
         const char* Stop = Stream.Buffer.data() + Stream.End;
-        const char* Hit = Start;
-        while (Hit != Stop && !IsLineEnd(*Hit)) {
-            ++Hit;
-        }
+        const char* Hit = FindLineEnd(Start, Stop);
         Found = Hit != Stop;
         Stream.Position += static_cast<std::size_t>(Hit - Start);
         if (Found && !InSpill) {
@@ -352,6 +376,19 @@ void WriteBlanks(TextStream& Stream, std::size_t Count) {
         Stream.Position += Piece;
         Count -= Piece;
     }
+}
+
+char* ReserveBytes(TextStream& Stream, std::size_t Size) {
+    if (!CheckWriting(Stream)) {
+        return nullptr;
+    }
+    if (BufferSize - Stream.Position < Size) {
+        WriteOut(Stream);
+        CheckResult();
+    }
+    char* Room = Stream.Buffer.data() + Stream.Position;
+    Stream.Position += Size;
+    return Room;
 }
 
 void EndWrite(TextStream& Stream) {

@@ -88,6 +88,11 @@ void WriteChar(TextStream& Stream, char Byte);
 void WriteInteger(TextStream& Stream, std::int64_t Value);
 // Appends Count blanks with block fills, bytes unconverted.
 void WriteBlanks(TextStream& Stream, std::size_t Count);
+// Makes room for Size bytes (at most BufferSize) at the end of the buffer,
+// writing out what waits there when the room is short, and hands them to
+// the caller to fill; they count as appended, bytes unconverted. The
+// pointer is valid until the next operation on the stream.
+char* ReserveBytes(TextStream& Stream, std::size_t Size);
 void EndWrite(TextStream& Stream);
 void EndLine(TextStream& Stream);
 void CloseStream(TextStream& Stream);
