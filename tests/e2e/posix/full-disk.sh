@@ -1,0 +1,21 @@
+#!/bin/sh
+# The output file leads to /dev/full, so writing the table fails for want of
+# space: the failure report names "Disk Full", the exit status is 217 and no
+# result line follows the banner.
+# Usage: full-disk.sh BINARY
+set -u
+Here=$(cd "$(dirname "$0")" && pwd)
+. "$Here/../lib.sh"
+Binary=$1
+
+[ -c /dev/full ] || { echo "SKIP: no /dev/full"; exit 77; }
+MakeScratch
+printf 'Name;Qty\r\nApple;1250\r\nKiwi;7\r\n' >"$Work/data.csv"
+ln -s /dev/full "$Work/out.txt"
+
+RunProgram "$Work" "$Scratch" "$Binary" data out
+CheckStatus 217 "$Status"
+WriteBanner >"$Scratch/expected-stdout"
+CompareFiles "standard output" "$Scratch/expected-stdout" "$Scratch/stdout"
+CheckFailureReport "$Scratch/stderr" "EInOutError: Disk Full"
+Finish full-disk

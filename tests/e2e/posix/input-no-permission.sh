@@ -1,0 +1,31 @@
+#!/bin/sh
+# The input file exists but its mode is 000: the run reports "Cannot open
+# input file!" and leaves the existing output file (writable by anyone, so a
+# wrong attempt to create it would show) as it was. Root may open any file,
+# so as root the program runs as the unprivileged user 65534 through setpriv.
+# Usage: input-no-permission.sh BINARY
+set -u
+Here=$(cd "$(dirname "$0")" && pwd)
+. "$Here/../lib.sh"
+Binary=$1
+
+set --
+if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null 2>&1 || { echo "SKIP: root without setpriv"; exit 77; }
+    set -- setpriv --reuid=65534 --regid=65534 --clear-groups
+fi
+MakeScratch
+chmod 755 "$Scratch" "$Work"
+printf 'a;b\r\n' >"$Work/data.csv"
+chmod 000 "$Work/data.csv"
+printf 'keep me\n' >"$Work/out.txt"
+chmod 666 "$Work/out.txt"
+cp "$Work/out.txt" "$Scratch/expected.txt"
+{ WriteBanner; printf 'Cannot open input file!\r\n'; } >"$Scratch/expected-stdout"
+
+RunProgram "$Work" "$Scratch" "$@" "$Binary" data out
+CheckStatus 0 "$Status"
+CompareFiles "standard output" "$Scratch/expected-stdout" "$Scratch/stdout"
+CheckEmptyStderr "$Scratch/stderr"
+CompareFiles out.txt "$Scratch/expected.txt" "$Work/out.txt"
+Finish input-no-permission

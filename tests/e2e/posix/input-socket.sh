@@ -1,0 +1,24 @@
+#!/bin/sh
+# The input name denotes a UNIX socket: it exists and is no directory, but
+# cannot be opened for reading, so the run reports "Cannot open input file!"
+# and leaves the existing output file as it was.
+# Usage: input-socket.sh BINARY
+set -u
+Here=$(cd "$(dirname "$0")" && pwd)
+. "$Here/../lib.sh"
+Binary=$1
+
+command -v python3 >/dev/null 2>&1 || { echo "SKIP: no python3 to make a socket"; exit 77; }
+MakeScratch
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' \
+    "$Work/data.csv" || { echo "SKIP: cannot make a socket"; exit 77; }
+printf 'keep me\n' >"$Work/out.txt"
+cp "$Work/out.txt" "$Scratch/expected.txt"
+
+RunProgram "$Work" "$Scratch" "$Binary" data out
+CheckStatus 0 "$Status"
+{ WriteBanner; printf 'Cannot open input file!\r\n'; } >"$Scratch/expected-stdout"
+CompareFiles "standard output" "$Scratch/expected-stdout" "$Scratch/stdout"
+CheckEmptyStderr "$Scratch/stderr"
+CompareFiles out.txt "$Scratch/expected.txt" "$Work/out.txt"
+Finish input-socket
