@@ -25,7 +25,7 @@ CaseDir=$(cd "$3" && pwd)
 SourceDir=${4:-}
 CaseName=$(basename "$CaseDir")
 
-if [ ! -f "$CaseDir/expected-stdout" ]; then
+if [ ! -f "$CaseDir/expected-stdout" ] && [ ! -f "$CaseDir/help-from-repo" ]; then
     echo "case $CaseName has no expected-stdout" >&2
     exit 2
 fi
@@ -48,6 +48,32 @@ if [ -f "$CaseDir/help-from-repo" ]; then
         exit 2
     fi
     cp "$SourceDir/help.txt" "$Work/help.txt"
+fi
+ExpectedStdout=$CaseDir/expected-stdout
+if [ ! -f "$ExpectedStdout" ]; then
+    # A help request shows the repository's help.txt: the banner, each line
+    # ended by CR LF, then one empty line. Worked out here so the case follows
+    # the file as it is edited. Control bytes other than tab and LF (CR,
+    # Ctrl-Z) change the lines, so they ask for an expected-stdout instead.
+    if [ "$(LC_ALL=C tr -d '\t\n -~\200-\377' <"$Work/help.txt" | wc -c)" -ne 0 ]; then
+        echo "the repository's help.txt holds control bytes other than tab" \
+            "and LF: give case $CaseName an expected-stdout" >&2
+        exit 2
+    fi
+    # Natively the console takes UTF-8 as it is. Through a launcher (an
+    # emulated Windows console) text beyond ASCII may be converted to the
+    # console's code page, which this expectation cannot know.
+    if [ -n "$Launcher" ] &&
+        [ "$(LC_ALL=C tr -d '\t\n -~' <"$Work/help.txt" | wc -c)" -ne 0 ]; then
+        echo "SKIP: the repository's help.txt is not plain ASCII"
+        exit 77
+    fi
+    ExpectedStdout=$Scratch/expected-stdout
+    {
+        WriteBanner
+        awk '{ printf "%s\r\n", $0 }' "$Work/help.txt"
+        printf '\r\n'
+    } >"$ExpectedStdout"
 fi
 
 # The command: the launcher's words, the binary, then one argument for each
@@ -74,7 +100,7 @@ if [ -f "$CaseDir/status" ]; then
 fi
 CheckStatus "$ExpectedStatus" "$Status"
 
-CompareFiles "standard output" "$CaseDir/expected-stdout" "$Scratch/stdout"
+CompareFiles "standard output" "$ExpectedStdout" "$Scratch/stdout"
 
 if [ -f "$CaseDir/expected-failure" ]; then
     read -r Message <"$CaseDir/expected-failure"

@@ -465,6 +465,12 @@ Args -H
 W help.txt 'one\rtwo  \r\nthree\n\rfour\n\032ignored\n'
 Stdout 'one\r\ntwo  \r\nthree\r\n\r\nfour\r\n\r\n'
 
+# The help text that comes with the program, shown in full. The runner works
+# out the expected output from the file itself (see README.md).
+NewCase help-repository-file
+Args -H
+W help-from-repo ''
+
 # Line ends that straddle block boundaries: a CR as byte 256 with its LF as
 # byte 257, and a CR as byte 65536 with its LF as byte 65537. Each pair is
 # one line end, so no empty line appears in between.
