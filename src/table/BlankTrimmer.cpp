@@ -1,0 +1,125 @@
+#include "table/BlankTrimmer.h"
+
+namespace kolvanta {
+namespace {
+// Every blank of two or three bytes is a well-formed, shortest UTF-8 form,
+// so matching these exact byte patterns decides blankness on its own: a
+// broken, overlong or out-of-range sequence never matches and so stops the
+// trimming, as does any other character.
+
+unsigned char ByteAt(std::string_view Text, std::size_t Pos) {
+    return static_cast<unsigned char>(Text[Pos]);
+}
+
+// ASCII controls, the space and delete.
+bool IsAsciiBlank(unsigned char Byte) {
+    return Byte <= 0x20 || Byte == 0x7F;
+}
+
+// Second bytes after C2: the C1 controls U+0080 to U+009F and the no-break
+// space U+00A0.
+bool IsLatinBlankTail(unsigned char Byte) {
+    return Byte >= 0x80 && Byte <= 0xA0;
+}
+
+// Third bytes after E2 80: figure space U+2007, the direction marks U+200E
+// and U+200F, and the horizontal ellipsis U+2026.
+bool IsPunctuationBlankTail(unsigned char Byte) {
+    return Byte == 0x87 || Byte == 0x8E || Byte == 0x8F || Byte == 0xA6;
+}
+
+bool IsThreeByteBlank(unsigned char First, unsigned char Second, unsigned char Third) {
+    return (First == 0xE2 && Second == 0x80 && IsPunctuationBlankTail(Third)) ||
+           (First == 0xEF && Second == 0xBB && Third == 0xBF); // byte-order mark
+}
+
+// Byte length of the blank character that starts at Begin, 0 when the
+// character there is not blank.
+std::size_t MeasureBlankAt(std::string_view Text, std::size_t Begin) {
+    const std::size_t Left = Text.size() - Begin;
+    const unsigned char First = ByteAt(Text, Begin);
+    if (First < 0x80) {
+        return IsAsciiBlank(First) ? 1 : 0;
+    }
+    if (Left >= 2 && First == 0xC2 && IsLatinBlankTail(ByteAt(Text, Begin + 1))) {
+        return 2;
+    }
+    if (Left >= 3 && IsThreeByteBlank(First, ByteAt(Text, Begin + 1), ByteAt(Text, Begin + 2))) {
+        return 3;
+    }
+    return 0;
+}
+
+// Byte length of the blank character that ends right before End, looking no
+// further back than Begin; 0 when that last character is not blank. Its lead
+// byte is the only byte of the pattern below 0x80 or above 0xBF, so a tail of
+// continuation bytes without it (a stray 80 A6) matches nothing.
+std::size_t MeasureBlankBefore(std::string_view Text, std::size_t Begin, std::size_t End) {
+    const std::size_t Left = End - Begin;
+    const unsigned char Last = ByteAt(Text, End - 1);
+    if (Last < 0x80) {
+        return IsAsciiBlank(Last) ? 1 : 0;
+    }
+    if (Left >= 2 && ByteAt(Text, End - 2) == 0xC2 && IsLatinBlankTail(Last)) {
+        return 2;
+    }
+    if (Left >= 3 && IsThreeByteBlank(ByteAt(Text, End - 3), ByteAt(Text, End - 2), Last)) {
+        return 3;
+    }
+    return 0;
+}
+
+// Position of the first character that is not blank, Text.size() when
+// there is none.
+std::size_t SkipLeadingBlanks(std::string_view Text) {
+    std::size_t Begin = 0;
+    while (Begin < Text.size()) {
+        const std::size_t Length = MeasureBlankAt(Text, Begin);
+        if (Length == 0) {
+            break;
+        }
+        Begin += Length;
+    }
+    return Begin;
+}
+
+// End of the last character that is not blank, looking no further back than
+// Begin, where the caller has found a character that is not blank.
+std::size_t SkipTrailingBlanks(std::string_view Text, std::size_t Begin) {
+    std::size_t End = Text.size();
+    while (End > Begin) {
+        const std::size_t Length = MeasureBlankBefore(Text, Begin, End);
+        if (Length == 0) {
+            break;
+        }
+        End -= Length;
+    }
+    return End;
+}
+} // namespace
+
+std::string_view TrimBlanks(std::string_view Text) {
+    const std::size_t Begin = SkipLeadingBlanks(Text);
+    if (Begin == Text.size()) {
+        return {};
+    }
+    return Text.substr(Begin, SkipTrailingBlanks(Text, Begin) - Begin);
+}
+
+std::string_view TrimBlanksUntil(std::string_view Text, char Stop) {
+    const std::size_t FirstKept = SkipLeadingBlanks(Text);
+    if (FirstKept == Text.size()) {
+        // Only blanks, a blank Stop among them: the line is empty.
+        return {};
+    }
+    // The blanks in front of FirstKept are whole characters, and no byte of
+    // a multi-byte blank is ASCII, so a Stop byte among them is a character
+    // of its own and trimming from the start ends in front of the first one.
+    const std::size_t Begin = Text.substr(0, FirstKept).find(Stop);
+    const std::size_t End = SkipTrailingBlanks(Text, FirstKept);
+    if (Begin == std::string_view::npos) {
+        return Text.substr(FirstKept, End - FirstKept);
+    }
+    return Text.substr(Begin, End - Begin);
+}
+} // namespace kolvanta

@@ -1,0 +1,139 @@
+#include "output/IntegerTest.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace kolvanta {
+namespace {
+// Shows control and non-ASCII bytes of a case as escapes in a failure trace.
+std::string DescribeBytes(const std::string& Text) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string Description = "\"";
+    for (const char Byte : Text) {
+        const auto Code = static_cast<unsigned char>(Byte);
+        if (Code >= 0x20 && Code < 0x7F) {
+            Description += Byte;
+        } else {
+            Description += "\\x";
+            Description += Hex[Code >> 4];
+            Description += Hex[Code & 0xF];
+        }
+    }
+    return Description + "\" (" + std::to_string(Text.size()) + " bytes)";
+}
+
+std::string WithZeroByte(const std::string& Before, const std::string& After) {
+    return Before + std::string(1, '\0') + After;
+}
+
+TEST(IsInteger, AcceptsExactlyTheWholeNumbers) {
+    struct TCase {
+        std::string Text;
+        bool Expected;
+    };
+    const TCase Cases[] = {
+        // Signs and leading zeros
+        {"0", true},
+        {"-0", true},
+        {"+5", true},
+        {"007", true},
+        {"0000000000000000000000000000009", true},
+        // Blanks count only in front of the sign
+        {" -7", true},
+        {"\t-7", true},
+        {"42 ", false},
+        {"", false},
+        {"   ", false},
+        {"\r5", false}, // only space and tab are blanks here
+        {"\n5", false},
+        // A sign or prefix without digits
+        {"-", false},
+        {"+", false},
+        {"$", false},
+        {"x", false},
+        {"X", false},
+        {"%", false},
+        {"&", false},
+        {"0x", false},
+        {"-$", false},
+        // Anything after the digits, or between the pieces
+        {"1.5", false},
+        {"1e3", false},
+        {"1,000", false},
+        {"12a", false},
+        {"1 2", false},
+        {"- 5", false},
+        {"+-5", false},
+        {"$-10", false},
+        // Prefixes
+        {"$ff", true},
+        {"$FF", true},
+        {"x1F", true},
+        {"X1f", true},
+        {"0x1A", true},
+        {"0X1a", true},
+        {"-$10", true},
+        {"-x1F", true},
+        {"00x1A", false},
+        {"$0x1", false},
+        {"$fg", false},
+        {"%101", true},
+        {"&17", true},
+        {"%102", false},
+        {"&18", false},
+        {"1A", false}, // hexadecimal digits need a prefix
+        // Decimal range: signed 64-bit, not 32-bit
+        {"2147483648", true},
+        {"4294967296", true},
+        {"99999999999", true},
+        {"9223372036854775807", true},
+        {"+9223372036854775807", true},
+        {"-9223372036854775808", true},
+        {"9223372036854775808", false},
+        {"+9223372036854775808", false},
+        {"-9223372036854775809", false},
+        {"-0009223372036854775808", true}, // leading zeros do not count
+        {"18446744073709551615", false},
+        {"18446744073709551616", false}, // 2 to the 64 would wrap to 0
+        {"92233720368547758070", false},
+        // Other bases: unsigned 64-bit, with or without a sign
+        {"$FFFFFFFFFFFFFFFF", true},
+        {"-$FFFFFFFFFFFFFFFF", true},
+        {"$0000FFFFFFFFFFFFFFFF", true},
+        {"&1777777777777777777777", true},
+        {"$10000000000000000", false},
+        {"$FFFFFFFFFFFFFFFF0", false},
+        {"&2000000000000000000000", false},
+        {"%" + std::string(64, '1'), true},
+        {"%" + std::string(65, '1'), false},
+        {"%1" + std::string(64, '0'), false},
+        // The length limit counts the whole text
+        {std::string(MaxIntegerLength - 1, '0') + "7", true},
+        {std::string(MaxIntegerLength - 5, ' ') + "-0012", true},
+        {std::string(MaxIntegerLength + 1, '0'), false},
+        {std::string(MaxIntegerLength, ' '), false},
+        {WithZeroByte("1", std::string(MaxIntegerLength - 2, 'x')), true},
+        {WithZeroByte("1", std::string(MaxIntegerLength - 1, 'x')), false},
+        // Only the bytes in front of the first zero byte are judged
+        {WithZeroByte("12", "34"), true},
+        {WithZeroByte("0", ""), true},
+        {WithZeroByte("5", "x"), true},
+        {WithZeroByte("12", "ab"), true},
+        {WithZeroByte("", ""), false},
+        {WithZeroByte("-", ""), false},
+        {WithZeroByte("$", ""), false},
+        {WithZeroByte("0x", "1"), false},
+        {WithZeroByte(" ", "5"), false},
+        // Bytes of 0x80 and above are never part of a number
+        {"\xEF\xBC\x95", false}, // full-width digit five
+        {"\xC2\xA0"
+         "5",
+         false}, // no-break space
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(DescribeBytes(Case.Text));
+        EXPECT_EQ(IsInteger(Case.Text), Case.Expected);
+    }
+}
+} // namespace
+} // namespace kolvanta
