@@ -66,6 +66,10 @@ bool ConsoleNeedsConversion();
 // Appends the result to Out.
 void ConvertForConsole(std::string_view Text, std::string& Out);
 
+// Tells the system that a large block of memory will be filled and walked
+// through in order, so that it may back it with large pages. Only a hint.
+void AdviseSequentialBlock(void* Block, std::size_t Size);
+
 // Fills Addresses with the return addresses of the current call chain,
 // innermost first, and returns how many it gave. Never allocates.
 int CaptureCallChain(void** Addresses, int Capacity);

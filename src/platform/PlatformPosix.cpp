@@ -10,6 +10,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -257,6 +258,21 @@ void ConvertForConsole(std::string_view Text, std::string& Out) {
             ++Index;
         }
     }
+}
+
+void AdviseSequentialBlock(void* Block, std::size_t Size) {
+#ifdef MADV_HUGEPAGE
+    // Only whole large pages inside the block can be advised.
+    constexpr std::uintptr_t LargePage = std::uintptr_t{2} << 20;
+    const auto Start = (reinterpret_cast<std::uintptr_t>(Block) + LargePage - 1) & ~(LargePage - 1);
+    const auto Stop = (reinterpret_cast<std::uintptr_t>(Block) + Size) & ~(LargePage - 1);
+    if (Stop > Start) {
+        madvise(reinterpret_cast<void*>(Start), Stop - Start, MADV_HUGEPAGE);
+    }
+#else
+    static_cast<void>(Block);
+    static_cast<void>(Size);
+#endif
 }
 
 int CaptureCallChain(void** Addresses, int Capacity) {

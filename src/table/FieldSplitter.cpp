@@ -24,9 +24,26 @@ std::string_view UnquoteValue(std::string_view Value, std::string& Unquoted) {
     return std::string_view(Unquoted).substr(Start);
 }
 
+namespace {
+bool IsPlainAscii(char Byte) {
+    return Byte > ' ' && Byte < 0x7F;
+}
+
+// Most values start and end with a visible ASCII character and need neither
+// trimming nor unquoting; they are taken as they are.
+std::string_view CleanValue(std::string_view Piece, std::string& Unquoted) {
+    if (!Piece.empty() && IsPlainAscii(Piece.front()) && IsPlainAscii(Piece.back()) &&
+        Piece.front() != '"') {
+        return Piece;
+    }
+    return UnquoteValue(TrimBlanks(Piece), Unquoted);
+}
+} // namespace
+
 void SplitLine(std::string_view Line, char Separator, TFields& Record) {
     Record.Values.clear();
     Record.Unquoted.clear();
+    Record.LineLength = Line.size();
     // Unquoted values are never longer than the line, so once it has room
     // for the line, views into it stay put while the line is split.
     if (Record.Unquoted.capacity() < Line.size()) {
@@ -40,9 +57,8 @@ void SplitLine(std::string_view Line, char Separator, TFields& Record) {
         while (ValueEnd != Stop && *ValueEnd != Separator) {
             ++ValueEnd;
         }
-        const std::string_view Value =
-            TrimBlanks(std::string_view(Rest, static_cast<std::size_t>(ValueEnd - Rest)));
-        Record.Values.push_back(UnquoteValue(Value, Record.Unquoted));
+        Record.Values.push_back(CleanValue(
+            std::string_view(Rest, static_cast<std::size_t>(ValueEnd - Rest)), Record.Unquoted));
         Rest = ValueEnd != Stop ? ValueEnd + 1 : Stop;
     } while (Rest != Stop);
 }

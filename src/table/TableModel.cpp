@@ -1,5 +1,7 @@
 #include "table/TableModel.h"
 
+#include "platform/Platform.h"
+
 #include <cstring>
 
 namespace kolvanta {
@@ -7,6 +9,7 @@ namespace {
 // Lengths are stored as base-128 numbers, seven bits a byte, low bits first,
 // so that the short values of a typical file cost one byte of overhead.
 constexpr std::size_t MaxLengthBytes = 10;
+constexpr std::size_t ShortValue = 16;
 
 std::size_t LengthBytes(std::size_t Value) {
     std::size_t Count = 1;
@@ -33,6 +36,7 @@ char* ReserveInTable(TAllFields& Table, std::size_t Size) {
         Block.Size = Size > TableBlockSize ? Size : TableBlockSize;
         // Left uninitialised: a page costs memory only once it is written.
         Block.Bytes = std::make_unique_for_overwrite<char[]>(Block.Size);
+        platform::AdviseSequentialBlock(Block.Bytes.get(), Block.Size);
         Table.Blocks.push_back(std::move(Block));
     }
     TTableBlock& Last = Table.Blocks.back();
@@ -44,19 +48,25 @@ char* ReserveInTable(TAllFields& Table, std::size_t Size) {
 
 void StoreRecord(TAllFields& Table, const TFields& Record) {
     const std::size_t ValueCount = Record.Values.size();
-    std::size_t Size = LengthBytes(ValueCount);
-    for (std::string_view Value : Record.Values) {
-        Size += LengthBytes(Value.size()) + Value.size();
-    }
-    char* Out = ReserveInTable(Table, Size);
-    Out = PutLength(Out, ValueCount);
+    // Reserve for the longest the record can be, then give back the rest,
+    // so that the values are walked only once.
+    const std::size_t MostBytes =
+        LengthBytes(ValueCount) + ValueCount * LengthBytes(Record.LineLength) + Record.LineLength;
+    char* const Start = ReserveInTable(Table, MostBytes);
+    char* Out = PutLength(Start, ValueCount);
     for (std::string_view Value : Record.Values) {
         Out = PutLength(Out, Value.size());
-        if (!Value.empty()) {
+        // Most values are a few bytes long, too short to pay for a call.
+        if (Value.size() <= ShortValue) {
+            for (char Byte : Value) {
+                *Out++ = Byte;
+            }
+        } else {
             std::memcpy(Out, Value.data(), Value.size());
             Out += Value.size();
         }
     }
+    Table.Blocks.back().Used -= MostBytes - static_cast<std::size_t>(Out - Start);
     ++Table.RowCount;
     if (ValueCount > Table.ColumnCount) {
         Table.ColumnCount = ValueCount;

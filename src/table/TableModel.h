@@ -21,10 +21,13 @@ struct TFields {
     // Values freed of their quotes live here; it is reserved to the line's
     // length before splitting, so it never moves while a line is split.
     std::string Unquoted;
+    // Length of the line the values were cut from: no value, nor all of
+    // them together, is longer.
+    std::size_t LineLength = 0;
 };
 
 // Records go into blocks of this size; a larger record gets a block of its own.
-inline constexpr std::size_t TableBlockSize = std::size_t{4} << 20;
+inline constexpr std::size_t TableBlockSize = std::size_t{8} << 20;
 
 struct TTableBlock {
     std::unique_ptr<char[]> Bytes;
