@@ -43,7 +43,6 @@ std::string_view CleanValue(std::string_view Piece, std::string& Unquoted) {
 void SplitLine(std::string_view Line, char Separator, TFields& Record) {
     Record.Values.clear();
     Record.Unquoted.clear();
-    Record.LineLength = Line.size();
     // Unquoted values are never longer than the line, so once it has room
     // for the line, views into it stay put while the line is split.
     if (Record.Unquoted.capacity() < Line.size()) {

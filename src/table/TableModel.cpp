@@ -49,9 +49,13 @@ char* ReserveInTable(TAllFields& Table, std::size_t Size) {
 void StoreRecord(TAllFields& Table, const TFields& Record) {
     const std::size_t ValueCount = Record.Values.size();
     // Reserve for the longest the record can be, then give back the rest,
-    // so that the values are walked only once.
+    // so that no length has to be measured twice.
+    std::size_t ValueBytes = 0;
+    for (std::string_view Value : Record.Values) {
+        ValueBytes += Value.size();
+    }
     const std::size_t MostBytes =
-        LengthBytes(ValueCount) + ValueCount * LengthBytes(Record.LineLength) + Record.LineLength;
+        LengthBytes(ValueCount) + ValueCount * LengthBytes(ValueBytes) + ValueBytes;
     char* const Start = ReserveInTable(Table, MostBytes);
     char* Out = PutLength(Start, ValueCount);
     for (std::string_view Value : Record.Values) {

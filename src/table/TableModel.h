@@ -21,9 +21,6 @@ struct TFields {
     // Values freed of their quotes live here; it is reserved to the line's
     // length before splitting, so it never moves while a line is split.
     std::string Unquoted;
-    // Length of the line the values were cut from: no value, nor all of
-    // them together, is longer.
-    std::size_t LineLength = 0;
 };
 
 // Records go into blocks of this size; a larger record gets a block of its own.
