@@ -23,7 +23,12 @@ chmod 666 "$Work/out.txt"
 cp "$Work/out.txt" "$Scratch/expected.txt"
 { WriteBanner; printf 'Cannot open input file!\r\n'; } >"$Scratch/expected-stdout"
 
-RunProgram "$Work" "$Scratch" "$@" "$Binary" data out
+# The build folder may be closed to that user; a copy in the scratch folder
+# is not.
+cp "$Binary" "$Scratch/kolvanta"
+chmod 755 "$Scratch/kolvanta"
+
+RunProgram "$Work" "$Scratch" "$@" "$Scratch/kolvanta" data out
 CheckStatus 0 "$Status"
 CompareFiles "standard output" "$Scratch/expected-stdout" "$Scratch/stdout"
 CheckEmptyStderr "$Scratch/stderr"
