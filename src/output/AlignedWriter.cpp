@@ -32,9 +32,7 @@ void WriteLinesInPlace(TextStream& OutFile, const TAllFields& Table,
             if (Description.FieldType == 'N') {
                 At += static_cast<std::size_t>(Description.Width) - Value.size();
             }
-            if (!Value.empty()) {
-                std::memcpy(Line + At, Value.data(), Value.size());
-            }
+            CopyValueBytes(Line + At, Value);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "output/IntegerTest.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -26,6 +27,16 @@ unsigned ReadDigit(unsigned char Byte) {
     }
     return NoDigit;
 }
+
+// The bytes an integer can begin with: a blank, a sign, a base prefix or a
+// digit. Most text fails on its first byte and needs no further look.
+constexpr std::array<bool, 256> CanStartInteger = [] {
+    std::array<bool, 256> Table{};
+    for (const char Byte : std::string_view(" \t+-$xX&%0123456789")) {
+        Table[static_cast<unsigned char>(Byte)] = true;
+    }
+    return Table;
+}();
 
 // Reads the base prefix at Pos, if any, and moves Pos behind it. A "0"
 // followed by "x" or "X" here is always the prefix, never a zero digit.
@@ -92,7 +103,8 @@ TRange FindRange(unsigned Base, bool IsNegative) {
 } // namespace
 
 bool IsInteger(std::string_view Value) {
-    if (Value.size() > MaxIntegerLength) {
+    if (Value.empty() || Value.size() > MaxIntegerLength ||
+        !CanStartInteger[static_cast<unsigned char>(Value.front())]) {
         return false;
     }
     std::size_t Pos = 0;

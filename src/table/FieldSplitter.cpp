@@ -1,6 +1,7 @@
 #include "table/FieldSplitter.h"
 
 #include "table/BlankTrimmer.h"
+#include "textfile/ByteScan.h"
 
 namespace kolvanta {
 std::string_view UnquoteValue(std::string_view Value, std::string& Unquoted) {
@@ -51,11 +52,7 @@ void SplitLine(std::string_view Line, char Separator, TFields& Record) {
     const char* Rest = Line.data();
     const char* const Stop = Line.data() + Line.size();
     do {
-        // Values are short; a plain scan beats a library call per value.
-        const char* ValueEnd = Rest;
-        while (ValueEnd != Stop && *ValueEnd != Separator) {
-            ++ValueEnd;
-        }
+        const char* ValueEnd = FindByte(Rest, Stop, Separator);
         Record.Values.push_back(CleanValue(
             std::string_view(Rest, static_cast<std::size_t>(ValueEnd - Rest)), Record.Unquoted));
         Rest = ValueEnd != Stop ? ValueEnd + 1 : Stop;

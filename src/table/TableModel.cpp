@@ -9,7 +9,6 @@ namespace {
 // Lengths are stored as base-128 numbers, seven bits a byte, low bits first,
 // so that the short values of a typical file cost one byte of overhead.
 constexpr std::size_t MaxLengthBytes = 10;
-constexpr std::size_t ShortValue = 16;
 
 std::size_t LengthBytes(std::size_t Value) {
     std::size_t Count = 1;
@@ -60,15 +59,7 @@ void StoreRecord(TAllFields& Table, const TFields& Record) {
     char* Out = PutLength(Start, ValueCount);
     for (std::string_view Value : Record.Values) {
         Out = PutLength(Out, Value.size());
-        // Most values are a few bytes long, too short to pay for a call.
-        if (Value.size() <= ShortValue) {
-            for (char Byte : Value) {
-                *Out++ = Byte;
-            }
-        } else {
-            std::memcpy(Out, Value.data(), Value.size());
-            Out += Value.size();
-        }
+        Out = CopyValueBytes(Out, Value);
     }
     Table.Blocks.back().Used -= MostBytes - static_cast<std::size_t>(Out - Start);
     ++Table.RowCount;

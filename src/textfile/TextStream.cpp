@@ -1,5 +1,6 @@
 #include "textfile/TextStream.h"
 
+#include "textfile/ByteScan.h"
 #include "textfile/FailureReport.h"
 
 #include <algorithm>
@@ -42,24 +43,18 @@ bool IsLineEnd(char Byte) {
     return Byte == '\n' || Byte == '\r' || Byte == CtrlZ;
 }
 
-// True when any byte of Word equals the byte that Pattern repeats.
-constexpr std::uint64_t Ones = 0x0101010101010101ULL;
-constexpr std::uint64_t Highs = 0x8080808080808080ULL;
-bool HoldsByte(std::uint64_t Word, std::uint64_t Pattern) {
-    const std::uint64_t Diff = Word ^ Pattern;
-    return ((Diff - Ones) & ~Diff & Highs) != 0;
-}
-
-// The first LF, CR or Ctrl-Z in [Start, Stop), or Stop. Looks at eight
-// bytes at a time and at single bytes only near a hit.
+// The first LF, CR or Ctrl-Z in [Start, Stop), or Stop. All three lie below
+// 0x1B, so most words are passed over after one quick test.
 const char* FindLineEnd(const char* Start, const char* Stop) {
     const char* Scan = Start;
     while (Stop - Scan >= 8) {
-        std::uint64_t Word;
-        std::memcpy(&Word, Scan, sizeof Word);
-        if (HoldsByte(Word, Ones * '\n') || HoldsByte(Word, Ones * '\r') ||
-            HoldsByte(Word, Ones * static_cast<unsigned char>(CtrlZ))) {
-            break;
+        const std::uint64_t Word = LoadWord(Scan);
+        if (MayHoldByteBelow(Word, CtrlZ + 1)) {
+            const std::uint64_t Mask =
+                MatchBytes(Word, '\n') | MatchBytes(Word, '\r') | MatchBytes(Word, CtrlZ);
+            if (Mask != 0) {
+                return Scan + FirstMatch(Mask);
+            }
         }
         Scan += 8;
     }
