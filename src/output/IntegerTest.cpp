@@ -1,33 +1,10 @@
 #include "output/IntegerTest.h"
 
 #include <array>
-#include <cstdint>
-#include <limits>
+#include <cstring>
 
 namespace kolvanta {
 namespace {
-// Marks a byte that is no digit of any base.
-constexpr unsigned NoDigit = 0xFF;
-
-// A zero byte ends the judged part of a value just as the end of the value
-// does, so both read as 0 here and the scan needs no separate search for it.
-unsigned char ReadByte(std::string_view Value, std::size_t Pos) {
-    return Pos < Value.size() ? static_cast<unsigned char>(Value[Pos]) : 0;
-}
-
-unsigned ReadDigit(unsigned char Byte) {
-    if (Byte >= '0' && Byte <= '9') {
-        return Byte - '0';
-    }
-    if (Byte >= 'A' && Byte <= 'F') {
-        return Byte - 'A' + 10;
-    }
-    if (Byte >= 'a' && Byte <= 'f') {
-        return Byte - 'a' + 10;
-    }
-    return NoDigit;
-}
-
 // The bytes an integer can begin with: a blank, a sign, a base prefix or a
 // digit. Most text fails on its first byte and needs no further look.
 constexpr std::array<bool, 256> CanStartInteger = [] {
@@ -38,99 +15,91 @@ constexpr std::array<bool, 256> CanStartInteger = [] {
     return Table;
 }();
 
-// Reads the base prefix at Pos, if any, and moves Pos behind it. A "0"
-// followed by "x" or "X" here is always the prefix, never a zero digit.
-unsigned ReadBase(std::string_view Value, std::size_t& Pos) {
-    const unsigned char Byte = ReadByte(Value, Pos);
-    switch (Byte) {
-    case '$':
-    case 'x':
-    case 'X':
-        ++Pos;
-        return 16;
-    case '&':
-        ++Pos;
-        return 8;
-    case '%':
-        ++Pos;
-        return 2;
-    case '0': {
-        const unsigned char Next = ReadByte(Value, Pos + 1);
-        if (Next == 'x' || Next == 'X') {
-            Pos += 2;
-            return 16;
-        }
-        return 10;
+// The value of a digit byte in any base up to 16; 16 for any other byte.
+constexpr std::array<unsigned char, 256> DigitValue = [] {
+    std::array<unsigned char, 256> Table{};
+    Table.fill(16);
+    for (int Digit = 0; Digit < 10; ++Digit) {
+        Table['0' + Digit] = static_cast<unsigned char>(Digit);
     }
-    default:
-        return 10;
+    for (int Digit = 0; Digit < 6; ++Digit) {
+        Table['A' + Digit] = Table['a' + Digit] = static_cast<unsigned char>(10 + Digit);
     }
-}
+    return Table;
+}();
 
-// How far the digits of one base may go: V * Base + Digit stays within the
-// limit exactly when V is below MaxBefore, or equal to it with Digit at most
-// MaxLastDigit. Worked out at compile time, so the scan never divides.
-struct TRange {
-    std::uint64_t MaxBefore;
-    unsigned MaxLastDigit;
-};
+// The largest decimal magnitudes: 2^63 - 1, and 2^63 after a minus sign.
+constexpr std::string_view MaxPositive = "9223372036854775807";
+constexpr std::string_view MaxNegative = "9223372036854775808";
 
-constexpr TRange MakeRange(unsigned Base, std::uint64_t Limit) {
-    return {Limit / Base, static_cast<unsigned>(Limit % Base)};
-}
-
-// Decimal values cover the signed 64-bit range, so a "-" allows one more;
-// the other bases cover the unsigned range whatever the sign.
-TRange FindRange(unsigned Base, bool IsNegative) {
-    constexpr std::uint64_t SignedMax = std::numeric_limits<std::int64_t>::max();
-    constexpr std::uint64_t UnsignedMax = std::numeric_limits<std::uint64_t>::max();
-    constexpr TRange HexRange = MakeRange(16, UnsignedMax);
-    constexpr TRange OctalRange = MakeRange(8, UnsignedMax);
-    constexpr TRange BinaryRange = MakeRange(2, UnsignedMax);
-    constexpr TRange PositiveRange = MakeRange(10, SignedMax);
-    constexpr TRange NegativeRange = MakeRange(10, SignedMax + 1);
+// Whether digits of the base, without leading zeros, stay within the
+// unsigned 64-bit range: 16 hexadecimal digits, 22 octal digits of which
+// the first is at most 1, 64 binary digits.
+bool FitsUnsigned(const unsigned char* Digits, std::size_t Count, unsigned Base) {
     switch (Base) {
     case 16:
-        return HexRange;
+        return Count <= 16;
     case 8:
-        return OctalRange;
-    case 2:
-        return BinaryRange;
+        return Count < 22 || (Count == 22 && Digits[0] <= '1');
     default:
-        return IsNegative ? NegativeRange : PositiveRange;
+        return Count <= 64;
     }
+}
+
+bool FitsSigned(const unsigned char* Digits, std::size_t Count, bool IsNegative) {
+    const std::string_view Limit = IsNegative ? MaxNegative : MaxPositive;
+    if (Count != Limit.size()) {
+        return Count < Limit.size();
+    }
+    return std::memcmp(Digits, Limit.data(), Count) <= 0;
 }
 } // namespace
 
+// One scan from the left. A zero byte ends the judged part just as the end
+// of the text does: it is no digit, so the digits stop in front of it, and
+// nothing after it is looked at.
 bool IsInteger(std::string_view Value) {
     if (Value.empty() || Value.size() > MaxIntegerLength ||
         !CanStartInteger[static_cast<unsigned char>(Value.front())]) {
         return false;
     }
-    std::size_t Pos = 0;
-    while (ReadByte(Value, Pos) == ' ' || ReadByte(Value, Pos) == '\t') {
-        ++Pos;
+    const auto* Scan = reinterpret_cast<const unsigned char*>(Value.data());
+    const unsigned char* const Stop = Scan + Value.size();
+    while (Scan != Stop && (*Scan == ' ' || *Scan == '\t')) {
+        ++Scan;
     }
     bool IsNegative = false;
-    if (ReadByte(Value, Pos) == '+' || ReadByte(Value, Pos) == '-') {
-        IsNegative = ReadByte(Value, Pos) == '-';
-        ++Pos;
+    if (Scan != Stop && (*Scan == '+' || *Scan == '-')) {
+        IsNegative = *Scan == '-';
+        ++Scan;
     }
-    const unsigned Base = ReadBase(Value, Pos);
-
-    const TRange Range = FindRange(Base, IsNegative);
-    std::uint64_t Number = 0;
-    const std::size_t DigitsStart = Pos;
-    for (;; ++Pos) {
-        const unsigned Digit = ReadDigit(ReadByte(Value, Pos));
-        if (Digit >= Base) {
-            break;
+    unsigned Base = 10;
+    if (Scan != Stop) {
+        if (*Scan == '$' || *Scan == 'x' || *Scan == 'X') {
+            Base = 16, ++Scan;
+        } else if (*Scan == '&') {
+            Base = 8, ++Scan;
+        } else if (*Scan == '%') {
+            Base = 2, ++Scan;
+        } else if (*Scan == '0' && Stop - Scan >= 2 && (Scan[1] == 'x' || Scan[1] == 'X')) {
+            // "0x" in this place is always the prefix, never a zero digit.
+            Base = 16, Scan += 2;
         }
-        if (Number > Range.MaxBefore || (Number == Range.MaxBefore && Digit > Range.MaxLastDigit)) {
-            return false;
-        }
-        Number = Number * Base + Digit;
     }
-    return Pos > DigitsStart && ReadByte(Value, Pos) == 0;
+    const unsigned char* const Digits = Scan;
+    while (Scan != Stop && DigitValue[*Scan] < Base) {
+        ++Scan;
+    }
+    if (Scan == Digits || (Scan != Stop && *Scan != 0)) {
+        return false;
+    }
+    // Leading zeros never count towards the range.
+    const unsigned char* Significant = Digits;
+    while (Significant != Scan && *Significant == '0') {
+        ++Significant;
+    }
+    const auto Count = static_cast<std::size_t>(Scan - Significant);
+    return Base == 10 ? FitsSigned(Significant, Count, IsNegative)
+                      : FitsUnsigned(Significant, Count, Base);
 }
 } // namespace kolvanta
