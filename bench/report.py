@@ -208,12 +208,28 @@ def render(results_dir, args):
     out.append("")
     out.append("- Date: %s" % now.strftime("%Y-%m-%d %H:%M %Z"))
     out.append("- Machine: %s, nproc %s, memory %s, %s" % (model, cpus, memory, system))
-    out.append("- kolvanta: %s (Release build)" % args.kolvanta)
+    build = dict(
+        line.split(" ", 1)
+        for line in read_text(os.path.join(results_dir, "build.txt")).splitlines()
+        if " " in line
+    )
+    out.append(
+        "- kolvanta: %s, Release build of commit %s%s"
+        % (
+            args.kolvanta,
+            build.get("commit", "unknown"),
+            ""
+            if build.get("uncommitted", "0") == "0"
+            else " with %s files in src/ changed but not yet committed" % build["uncommitted"],
+        )
+    )
+    if "load" in build:
+        out.append("- Load average when the run began: %s" % build["load"])
     for line in versions():
         out.append("- " + line)
     out.append(
-        "- Method: hyperfine, 1 warm-up run, then %d timed runs (%d on the 1 GB file); the "
-        "statistic is the median wall time. Every command writes its output to a file in the "
+        "- Method: hyperfine, 1 warm-up run, then %d timed runs (%d on the 1 GB file), `sync` "
+        "before every run (not timed); the statistic is the median wall time. Every command writes its output to a file in the "
         "scratch folder. Peak memory is GNU time's maximum resident set size (%%M) from one "
         "further run of each command. MB = 10^6 bytes, MiB = 2^20 bytes." % (args.runs, args.large_runs)
     )
@@ -324,6 +340,20 @@ def render(results_dir, args):
         "column would take minutes a run."
     )
     out.append("- csvlook runs on the small file only; it manages under 1 MB/s.")
+    unlike = []
+    for name, label in FILES:
+        mine, limit = table.get((name, "kolvanta")), table.get((name, "limit"))
+        if mine and limit and abs(mine["output"] - limit["output"]) > 0.05 * limit["output"]:
+            unlike.append(
+                "%s (kolvanta %.2f x, limit %.2f x)"
+                % (name, mine["output"] / mine["input"], limit["output"] / limit["input"])
+            )
+    if unlike:
+        out.append(
+            "- The limit always writes 1.95 times its input; where kolvanta's output is of "
+            "another size it is no like-for-like bound: %s. The speed goal uses the 100 MB "
+            "ten-column file only." % ", ".join(unlike)
+        )
     for line in notes.splitlines():
         out.append("- " + line)
     out.append("")

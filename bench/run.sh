@@ -15,7 +15,7 @@
 #   --results FILE where the report goes (default bench/RESULTS.md)
 #
 # Wall time: hyperfine, one warm-up, medians, every command writing its output
-# to a file. Peak memory: GNU time (%M, maximum resident set) in one extra run
+# to a file, sync before every run. Peak memory: GNU time (%M, maximum resident set) in one extra run
 # of each command, which also produces the output that is checked.
 set -euo pipefail
 
@@ -106,6 +106,11 @@ if [ $Build = 1 ]; then
     }
 fi
 [ -x "$Bin" ] || { echo "run.sh: no kolvanta binary at $Bin" >&2; exit 1; }
+{
+    echo "commit $(git -C "$Root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+    echo "uncommitted $(git -C "$Root" status --porcelain -- src CMakeLists.txt 2>/dev/null | wc -l)"
+    echo "load $(cut -d' ' -f1-3 /proc/loadavg)"
+} >"$Out/build.txt"
 cc -O2 -Wall -Wextra -o "$Scratch/limit" "$BenchDir/limit.c" -lm
 
 # --- Inputs -------------------------------------------------------------------
@@ -220,7 +225,9 @@ for Name in "${FileList[@]}"; do
 
     Count=$Runs
     [ "$Name" = ten1g ] && Count=$LargeRuns
-    hyperfine --warmup 1 --runs "$Count" --export-json "$Out/$Name.json" \
+    # sync before every run writes out what the run before left dirty, so
+    # that no run pays for another's output.
+    hyperfine --warmup 1 --runs "$Count" --prepare sync --export-json "$Out/$Name.json" \
         "${Names[@]}" "${Commands[@]}" | tee "$Out/$Name.hyperfine.txt"
     # Outputs of the large files take disk space; the small one stays for a look.
     if [ "$Name" != small ]; then
