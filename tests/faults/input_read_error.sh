@@ -1,0 +1,22 @@
+#!/bin/sh
+# Reading the input fails: the input is a link to the memory file of the
+# process that opens it, which opens like any file, but whose first block
+# (address 0, never mapped) cannot be read. The failure report names the
+# read fault, the exit status is 217, no result line follows the banner,
+# and the output file, created before reading began, is still empty.
+# Usage: input_read_error.sh BINARY CHECKER
+set -u
+Here=$(cd "$(dirname "$0")" && pwd)
+. "$Here/lib.sh"
+Binary=$1
+
+[ -e /proc/self/mem ] || { echo "SKIP: no /proc/self/mem"; exit 77; }
+MakeScratch
+ln -s /proc/self/mem "$Work/data.csv"
+
+RunProgram "$Work" "$Scratch" "$Binary" data out
+CheckStatus 217 "$Status"
+ExpectStdout
+CheckFailureReport "$Scratch/stderr" "EInOutError: Unknown Run-Time error : 161"
+CheckEmptyFile "$Work/out.txt"
+Finish input-read-error

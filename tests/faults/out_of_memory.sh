@@ -1,0 +1,49 @@
+#!/bin/sh
+# Memory runs out while the input is read: the process may use 64 MiB of
+# address space, enough to start and to convert a small file, and the input
+# is twice as large. The failure report names "Out of memory", the exit
+# status is 217, no result line follows the banner, and the output file,
+# created before reading began, is still empty.
+#   records    many short records fill the table
+#   long-line  one line without a line end grows until memory runs out
+# The sanitizers reserve address space in bulk, so a sanitized build skips.
+# Usage: out_of_memory.sh BINARY CHECKER CASE SANITIZED
+set -u
+Here=$(cd "$(dirname "$0")" && pwd)
+. "$Here/lib.sh"
+Binary=$1
+Case=$3
+Sanitized=$4
+
+[ "$Sanitized" = 0 ] || { echo "SKIP: a sanitized build reserves address space in bulk"; exit 77; }
+command -v prlimit >/dev/null 2>&1 || { echo "SKIP: no prlimit"; exit 77; }
+Limit=$((64 * 1024 * 1024))
+InputSize=$((2 * Limit))
+
+MakeScratch
+# First the limit must leave room for an ordinary run.
+printf 'Name;Qty\r\nApple;1250\r\n' >"$Work/small.csv"
+RunProgram "$Work" "$Scratch" prlimit --as=$Limit "$Binary" small small
+CheckStatus 0 "$Status"
+ExpectStdout "Successful conversion of 2 records to text lines."
+[ "$Failed" = 0 ] || { echo "the limit is too low for this system"; Finish "out-of-memory-$Case"; }
+
+case $Case in
+records)
+    yes 'abcdefgh;12345678;ijklmnop' | head -c $InputSize >"$Work/data.csv"
+    ;;
+long-line)
+    head -c $InputSize /dev/zero | tr '\000' 'a' >"$Work/data.csv"
+    ;;
+*)
+    echo "unknown case $Case" >&2
+    exit 2
+    ;;
+esac
+
+RunProgram "$Work" "$Scratch" prlimit --as=$Limit "$Binary" data out
+CheckStatus 217 "$Status"
+ExpectStdout
+CheckFailureReport "$Scratch/stderr" "EOutOfMemory: Out of memory"
+CheckEmptyFile "$Work/out.txt"
+Finish "out-of-memory-$Case"
