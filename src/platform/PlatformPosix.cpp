@@ -119,7 +119,10 @@ bool ConvertPiece(const char* Piece, std::size_t Size, std::string& Out) {
 } // namespace
 
 void StartProcess() {
+    // A write to a closed pipe, or past the file size limit, must come back
+    // as a failed write that the stream reports, not kill the process.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     if (setlocale(LC_CTYPE, "") != nullptr) {
         const char* Charset = nl_langinfo(CODESET);
         if (Charset != nullptr && !IsPlainCharset(Charset)) {
