@@ -1,0 +1,94 @@
+// Opening the two files of a conversion where the entries are POSIX ones:
+// symbolic links and a socket.
+#include "run/CommandLine.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace kolvanta {
+namespace {
+namespace fs = std::filesystem;
+
+std::string ReadFileBytes(const fs::path& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+class PosixOpenFiles : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device Random;
+        do {
+            Dir = fs::temp_directory_path() / ("kolvanta-posix-open-" + std::to_string(Random()));
+        } while (!fs::create_directory(Dir));
+        std::ofstream(Dir / "data.csv", std::ios::binary) << "a;b";
+        std::ofstream(Dir / "old.txt", std::ios::binary) << "keep me";
+    }
+    void TearDown() override {
+        if (Socket >= 0) {
+            close(Socket);
+        }
+        fs::remove_all(Dir);
+    }
+
+    // Binds a UNIX socket under Name: an existing entry that is no
+    // directory, yet that no one, root included, can open for reading.
+    void MakeSocket(const std::string& Name) {
+        const std::string Path = (Dir / Name).string();
+        Socket = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(Socket, 0);
+        sockaddr_un Address{};
+        Address.sun_family = AF_UNIX;
+        ASSERT_LT(Path.size(), sizeof Address.sun_path);
+        Path.copy(Address.sun_path, Path.size());
+        ASSERT_EQ(bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address), 0);
+    }
+
+    fs::path Dir;
+    int Socket = -1;
+};
+
+TEST_F(PosixOpenFiles, JudgesLinksByTheirTargetsAndSparesTheOutput) {
+    fs::create_directory(Dir / "folder.csv");
+    fs::create_symlink(Dir / "gone.csv", Dir / "dangling.csv");
+    fs::create_symlink(Dir / "folder.csv", Dir / "to-folder.csv");
+    fs::create_symlink(Dir / "data.csv", Dir / "to-data.csv");
+    fs::create_symlink(Dir / "data.csv", Dir / "soft.txt");
+    ASSERT_NO_FATAL_FAILURE(MakeSocket("socket.csv"));
+    struct TCase {
+        const char* Input;
+        const char* Output;
+        std::int32_t Expected;
+    };
+    const TCase Cases[] = {
+        {"dangling.csv", "old.txt", 5},
+        {"to-folder.csv", "old.txt", 5},
+        {"socket.csv", "old.txt", 3},
+        {"data.csv", "soft.txt", 4}, // the output would be the input itself
+        {"to-data.csv", "data.csv", 4},
+        {"to-data.csv", "new.txt", 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Input) + " " + Case.Output);
+        auto Run = std::make_unique<TRunState>();
+        Run->InName = (Dir / Case.Input).string();
+        Run->OutName = (Dir / Case.Output).string();
+        EXPECT_EQ(OpenFiles(*Run), Case.Expected);
+        EXPECT_EQ(ReadFileBytes(Dir / "data.csv"), "a;b");
+        EXPECT_EQ(ReadFileBytes(Dir / "old.txt"), "keep me");
+        EXPECT_EQ(Run->InFile.Mode, Case.Expected == 0 || Case.Expected == 4 ? TStreamMode::Reading
+                                                                             : TStreamMode::Closed);
+        EXPECT_EQ(Run->OutFile.Mode,
+                  Case.Expected == 0 ? TStreamMode::Writing : TStreamMode::Closed);
+    }
+}
+} // namespace
+} // namespace kolvanta
