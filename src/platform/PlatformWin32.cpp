@@ -1,0 +1,368 @@
+// The Windows implementation of the operating-system layer.
+#include "platform/PlatformWin32.h"
+
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// The shell's declarations build on windows.h.
+#include <shellapi.h>
+
+namespace kolvanta::platform {
+namespace {
+// The console's output code page, taken once at start-up; 0 when the process
+// has no console.
+UINT ConsoleCodePage = 0;
+
+// One system call moves at most this many bytes, well inside a DWORD.
+constexpr std::size_t MaxTransfer = 1u << 30;
+
+// The largest result code; it stands for error numbers that do not fit.
+constexpr std::uint16_t LargestCode = 0xFFFF;
+
+struct TOwnedHandle {
+    HANDLE Handle = INVALID_HANDLE_VALUE;
+    explicit TOwnedHandle(HANDLE Opened) : Handle(Opened) {}
+    TOwnedHandle(const TOwnedHandle&) = delete;
+    TOwnedHandle& operator=(const TOwnedHandle&) = delete;
+    ~TOwnedHandle() {
+        if (Handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(Handle);
+        }
+    }
+};
+
+struct TLocalFree {
+    void operator()(LPWSTR* Block) const { LocalFree(Block); }
+};
+
+HANDLE ToSystem(THandle Handle) {
+    return reinterpret_cast<HANDLE>(Handle);
+}
+THandle FromSystem(HANDLE Handle) {
+    return reinterpret_cast<THandle>(Handle);
+}
+
+// The end of the piece of Text that starts at Start: at most ConversionPiece
+// bytes, never cutting a well-formed character in two.
+std::size_t PieceEnd(std::string_view Text, std::size_t Start) {
+    std::size_t End = std::min(Text.size(), Start + ConversionPiece);
+    for (int Step = 0; Step < 3 && End < Text.size() && End > Start + 1 &&
+                       (static_cast<unsigned char>(Text[End]) & 0xC0) == 0x80;
+         ++Step) {
+        --End;
+    }
+    return End;
+}
+
+// Decodes UTF-8 into Wide, replacing its contents. Without
+// MB_ERR_INVALID_CHARS a malformed sequence becomes U+FFFD.
+void DecodeUtf8(std::string_view Text, std::wstring& Wide) {
+    Wide.clear();
+    if (Text.empty()) {
+        return;
+    }
+    const int Size = static_cast<int>(Text.size());
+    const int Length = MultiByteToWideChar(CP_UTF8, 0, Text.data(), Size, nullptr, 0);
+    if (Length <= 0) {
+        return;
+    }
+    Wide.resize(static_cast<std::size_t>(Length));
+    MultiByteToWideChar(CP_UTF8, 0, Text.data(), Size, Wide.data(), Length);
+}
+
+// Encodes UTF-16 into the code page and appends it; false when Windows
+// cannot convert into that code page.
+bool EncodeWide(std::wstring_view Wide, UINT CodePage, std::string& Out) {
+    if (Wide.empty()) {
+        return true;
+    }
+    const int Size = static_cast<int>(Wide.size());
+    const int Length =
+        WideCharToMultiByte(CodePage, 0, Wide.data(), Size, nullptr, 0, nullptr, nullptr);
+    if (Length <= 0) {
+        return false;
+    }
+    const std::size_t Mark = Out.size();
+    Out.resize(Mark + static_cast<std::size_t>(Length));
+    WideCharToMultiByte(CodePage, 0, Wide.data(), Size, Out.data() + Mark, Length, nullptr,
+                        nullptr);
+    return true;
+}
+
+// The UTF-16 name for a system call. False for a name the system would take
+// shorter than it is: one holding a zero byte, or too long to measure.
+bool TakeName(const std::string& Name, std::wstring& Wide) {
+    if (Name.size() > static_cast<std::size_t>(INT_MAX / 2) ||
+        Name.find('\0') != std::string::npos) {
+        return false;
+    }
+    Wide = WideFileName(Name);
+    return true;
+}
+
+// Looks at what a name leads to, following symbolic links and junctions.
+// Asking for the attributes alone lets this open a file that others hold
+// open without sharing, and a directory.
+bool ReadFileInformation(const std::wstring& Name, BY_HANDLE_FILE_INFORMATION& Info) {
+    const TOwnedHandle File(CreateFileW(
+        Name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return File.Handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(File.Handle, &Info);
+}
+
+bool IsUnicodeCodePage(UINT CodePage) {
+    switch (CodePage) {
+    case 1200:
+    case 1201:
+    case 12000:
+    case 12001:
+    case 65000:
+    case CP_UTF8:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A console with a Unicode code page may report fewer bytes than it took,
+// counting characters rather than bytes; its short counts are not failures.
+bool TakesShortCounts(HANDLE Handle) {
+    DWORD Mode = 0;
+    return GetConsoleMode(Handle, &Mode) && IsUnicodeCodePage(GetConsoleOutputCP());
+}
+
+std::string EncodeUtf8(std::wstring_view Wide) {
+    std::string Text;
+    // Into UTF-8 every conversion succeeds; a lone surrogate becomes U+FFFD.
+    EncodeWide(Wide, CP_UTF8, Text);
+    return Text;
+}
+} // namespace
+
+std::uint16_t MapSystemError(unsigned long Error) {
+    if (Error >= 19 && Error <= 31) {
+        return static_cast<std::uint16_t>(Error + 131);
+    }
+    switch (Error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_DIR_NOT_EMPTY:
+    case ERROR_ALREADY_EXISTS:
+        return 5;
+    case ERROR_DISK_FULL:
+        return CodeDiskFull;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return 3;
+    default:
+        break;
+    }
+    // A failure that names no error must not read as success, and a number
+    // beyond 16 bits must not wrap round onto a known code.
+    if (Error == 0 || Error > LargestCode) {
+        return LargestCode;
+    }
+    return static_cast<std::uint16_t>(Error);
+}
+
+std::wstring WideFileName(std::string_view Name) {
+    std::wstring Wide;
+    DecodeUtf8(Name, Wide);
+    std::replace(Wide.begin(), Wide.end(), L'/', L'\\');
+    return Wide;
+}
+
+void ConvertToCodePage(std::string_view Text, unsigned CodePage, std::string& Out) {
+    std::wstring Wide;
+    for (std::size_t Start = 0; Start < Text.size();) {
+        const std::size_t End = PieceEnd(Text, Start);
+        const std::string_view Piece = Text.substr(Start, End - Start);
+        DecodeUtf8(Piece, Wide);
+        if (!EncodeWide(Wide, CodePage, Out)) {
+            Out.append(Piece);
+        }
+        Start = End;
+    }
+}
+
+std::vector<std::string> SplitCommandLine(const std::wstring& CommandLine) {
+    int Count = 0;
+    const std::unique_ptr<LPWSTR, TLocalFree> Split(
+        CommandLineToArgvW(CommandLine.c_str(), &Count));
+    // Splitting can fail only for want of memory.
+    if (!Split) {
+        throw std::bad_alloc();
+    }
+    std::vector<std::string> Arguments;
+    for (int Index = 1; Index < Count; ++Index) {
+        Arguments.push_back(EncodeUtf8(Split.get()[Index]));
+    }
+    return Arguments;
+}
+
+void StartProcess() {
+    ConsoleCodePage = GetConsoleOutputCP();
+    // A drive without a medium should fail the open with an error number,
+    // not stop the run with a dialog box.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    // Every stream writes straight to the system handles, so the C runtime's
+    // text mode never gets to turn LF into CR LF: what the program writes
+    // reaches the console or the file byte for byte.
+    void* Warm[4];
+    RtlCaptureStackBackTrace(0, 4, Warm, nullptr);
+}
+
+// The arguments come from the process's UTF-16 command line, not from the
+// C runtime's copy in the ANSI code page, which loses characters.
+std::vector<std::string> ProcessArguments(int, char**) {
+    return SplitCommandLine(GetCommandLineW());
+}
+
+bool FileExists(const std::string& Name) {
+    std::wstring Wide;
+    if (!TakeName(Name, Wide)) {
+        return false;
+    }
+    const DWORD Attributes = GetFileAttributesW(Wide.c_str());
+    if (Attributes == INVALID_FILE_ATTRIBUTES) {
+        // Only an entry that is there can be in use by another process.
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    if ((Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    }
+    // The attributes are the link's own; what counts is its target.
+    BY_HANDLE_FILE_INFORMATION Info;
+    return ReadFileInformation(Wide, Info) &&
+           (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool SameFile(const std::string& First, const std::string& Second) {
+    std::wstring FirstWide, SecondWide;
+    BY_HANDLE_FILE_INFORMATION FirstInfo, SecondInfo;
+    return TakeName(First, FirstWide) && TakeName(Second, SecondWide) &&
+           ReadFileInformation(FirstWide, FirstInfo) &&
+           ReadFileInformation(SecondWide, SecondInfo) &&
+           FirstInfo.dwVolumeSerialNumber == SecondInfo.dwVolumeSerialNumber &&
+           FirstInfo.nFileIndexHigh == SecondInfo.nFileIndexHigh &&
+           FirstInfo.nFileIndexLow == SecondInfo.nFileIndexLow;
+}
+
+std::uint16_t OpenFileForReading(const std::string& Name, THandle& Handle) {
+    Handle = NoHandle;
+    std::wstring Wide;
+    if (!TakeName(Name, Wide)) {
+        return MapSystemError(ERROR_INVALID_NAME);
+    }
+    // Without FILE_FLAG_BACKUP_SEMANTICS a directory is refused (access
+    // denied), as it must be.
+    const HANDLE File = CreateFileW(Wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (File == INVALID_HANDLE_VALUE) {
+        return MapSystemError(GetLastError());
+    }
+    Handle = FromSystem(File);
+    return CodeOk;
+}
+
+std::uint16_t CreateFileForWriting(const std::string& Name, THandle& Handle) {
+    Handle = NoHandle;
+    std::wstring Wide;
+    if (!TakeName(Name, Wide)) {
+        return MapSystemError(ERROR_INVALID_NAME);
+    }
+    // CREATE_ALWAYS on an existing file succeeds and leaves
+    // ERROR_ALREADY_EXISTS behind; only a failed call's error counts.
+    const HANDLE File = CreateFileW(Wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (File == INVALID_HANDLE_VALUE) {
+        return MapSystemError(GetLastError());
+    }
+    Handle = FromSystem(File);
+    return CodeOk;
+}
+
+std::uint16_t ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead) {
+    BytesRead = 0;
+    DWORD Got = 0;
+    const auto Wanted = static_cast<DWORD>(std::min(Size, MaxTransfer));
+    if (ReadFile(ToSystem(Handle), Buffer, Wanted, &Got, nullptr)) {
+        BytesRead = Got;
+        return CodeOk;
+    }
+    // A pipe whose writer has gone is at its end.
+    const DWORD Error = GetLastError();
+    return Error == ERROR_BROKEN_PIPE ? CodeOk : MapSystemError(Error);
+}
+
+std::uint16_t WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
+    while (Size > 0) {
+        const auto Piece = static_cast<DWORD>(std::min(Size, MaxTransfer));
+        DWORD Put = 0;
+        if (!WriteFile(ToSystem(Handle), Data, Piece, &Put, nullptr)) {
+            return CodeDiskFull;
+        }
+        if (Put < Piece && !TakesShortCounts(ToSystem(Handle))) {
+            return CodeDiskFull;
+        }
+        Data += Piece;
+        Size -= Piece;
+    }
+    return CodeOk;
+}
+
+std::uint16_t CloseFile(THandle Handle) {
+    return CloseHandle(ToSystem(Handle)) ? CodeOk : MapSystemError(GetLastError());
+}
+
+THandle StandardOutputHandle() {
+    return FromSystem(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+THandle StandardErrorHandle() {
+    return FromSystem(GetStdHandle(STD_ERROR_HANDLE));
+}
+bool IsStandardHandle(THandle Handle) {
+    return Handle == FromSystem(GetStdHandle(STD_INPUT_HANDLE)) ||
+           Handle == FromSystem(GetStdHandle(STD_OUTPUT_HANDLE)) ||
+           Handle == FromSystem(GetStdHandle(STD_ERROR_HANDLE));
+}
+
+bool ConsoleNeedsConversion() {
+    return ConsoleCodePage != 0 && ConsoleCodePage != CP_UTF8;
+}
+
+void ConvertForConsole(std::string_view Text, std::string& Out) {
+    ConvertToCodePage(Text, ConsoleCodePage, Out);
+}
+
+void AdviseSequentialBlock(void* Block, std::size_t Size) {
+    // Windows backs ordinary memory with small pages whatever one says;
+    // large pages need a privilege and memory of their own.
+    static_cast<void>(Block);
+    static_cast<void>(Size);
+}
+
+int CaptureCallChain(void** Addresses, int Capacity) {
+    // Older systems take fewer than 63 frames in one call; the report needs
+    // far fewer.
+    const int Frames = std::min(Capacity, 62);
+    if (Frames <= 0) {
+        return 0;
+    }
+    return RtlCaptureStackBackTrace(0, static_cast<DWORD>(Frames), Addresses, nullptr);
+}
+
+void ExitProcess(int Status) {
+    // The C runtime's _exit skips the exit handlers and leaves its buffers
+    // alone, which is what the failure report needs.
+    _exit(Status);
+}
+} // namespace kolvanta::platform
