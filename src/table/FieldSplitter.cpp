@@ -30,11 +30,11 @@ bool IsPlainAscii(char Byte) {
     return Byte > ' ' && Byte < 0x7F;
 }
 
-// Most values start and end with a visible ASCII character and need neither
-// trimming nor unquoting; they are taken as they are.
+// Most values are empty or start and end with a visible ASCII character, and
+// need neither trimming nor unquoting; they are taken as they are.
 std::string_view CleanValue(std::string_view Piece, std::string& Unquoted) {
-    if (!Piece.empty() && IsPlainAscii(Piece.front()) && IsPlainAscii(Piece.back()) &&
-        Piece.front() != '"') {
+    if (Piece.empty() ||
+        (IsPlainAscii(Piece.front()) && IsPlainAscii(Piece.back()) && Piece.front() != '"')) {
         return Piece;
     }
     return UnquoteValue(TrimBlanks(Piece), Unquoted);
@@ -49,13 +49,31 @@ void SplitLine(std::string_view Line, char Separator, TFields& Record) {
     if (Record.Unquoted.capacity() < Line.size()) {
         Record.Unquoted.reserve(Line.size());
     }
-    const char* Rest = Line.data();
+    // One pass over the line, eight bytes at a time: every separator found
+    // ends the value that began after the previous one.
+    const char* Start = Line.data();
+    const char* Scan = Line.data();
     const char* const Stop = Line.data() + Line.size();
-    do {
-        const char* ValueEnd = FindByte(Rest, Stop, Separator);
+    const auto CutAt = [&](const char* End) {
         Record.Values.push_back(CleanValue(
-            std::string_view(Rest, static_cast<std::size_t>(ValueEnd - Rest)), Record.Unquoted));
-        Rest = ValueEnd != Stop ? ValueEnd + 1 : Stop;
-    } while (Rest != Stop);
+            std::string_view(Start, static_cast<std::size_t>(End - Start)), Record.Unquoted));
+        Start = End + 1;
+    };
+    for (; Stop - Scan >= 8; Scan += 8) {
+        for (std::uint64_t Mask = MatchBytes(LoadWord(Scan), Separator); Mask != 0;
+             Mask = DropFirstMatch(Mask)) {
+            CutAt(Scan + FirstMatch(Mask));
+        }
+    }
+    for (; Scan != Stop; ++Scan) {
+        if (*Scan == Separator) {
+            CutAt(Scan);
+        }
+    }
+    // A separator at the very end adds no empty value, but every line gives
+    // at least one.
+    if (Start != Stop || Record.Values.empty()) {
+        CutAt(Stop);
+    }
 }
 } // namespace kolvanta

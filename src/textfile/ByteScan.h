@@ -37,6 +37,15 @@ inline unsigned FirstMatch(std::uint64_t Mask) {
     }
 }
 
+// Mask without the match that FirstMatch finds.
+inline std::uint64_t DropFirstMatch(std::uint64_t Mask) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return Mask & (Mask - 1);
+    } else {
+        return Mask & ~(std::uint64_t{1} << (63 - std::countl_zero(Mask)));
+    }
+}
+
 // The first Byte in [Start, Stop), or Stop.
 inline const char* FindByte(const char* Start, const char* Stop, char Byte) {
     const char* Scan = Start;
