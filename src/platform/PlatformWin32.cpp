@@ -357,7 +357,15 @@ int CaptureCallChain(void** Addresses, int Capacity) {
     if (Frames <= 0) {
         return 0;
     }
-    return RtlCaptureStackBackTrace(0, static_cast<DWORD>(Frames), Addresses, nullptr);
+    const int Captured =
+        RtlCaptureStackBackTrace(0, static_cast<DWORD>(Frames), Addresses, nullptr);
+    // Past the thread's start some unwinders give null frames; the chain
+    // ends before the first.
+    int Depth = 0;
+    while (Depth < Captured && Addresses[Depth] != nullptr) {
+        ++Depth;
+    }
+    return Depth;
 }
 
 void ExitProcess(int Status) {
