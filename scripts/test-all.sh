@@ -17,3 +17,6 @@ echo "== sanitizer build"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$Jobs"
 ctest --preset sanitize -j "$Jobs"
+
+echo "== fuzz targets (bounded time each)"
+bash fuzz/run.sh -t "${KOLVANTA_FUZZ_SECONDS:-30}" -p 5
