@@ -213,11 +213,11 @@ void StartProcess() {
     // A drive without a medium should fail the open with an error number,
     // not stop the run with a dialog box.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    // Every stream writes straight to the system handles, so the C runtime's
-    // text mode never gets to turn LF into CR LF: what the program writes
-    // reaches the console or the file byte for byte.
-    void* Warm[4];
-    RtlCaptureStackBackTrace(0, 4, Warm, nullptr);
+    // Nothing to set for binary output: every stream writes straight to the
+    // system handles, so the C runtime's text mode never gets to turn LF
+    // into CR LF, and what the program writes reaches the console or the
+    // file byte for byte. Nor anything to warm up for the failure report:
+    // the call chain is taken by the system without loading or allocating.
 }
 
 // The arguments come from the process's UTF-16 command line, not from the
