@@ -20,3 +20,10 @@ ctest --preset sanitize -j "$Jobs"
 
 echo "== fuzz targets (bounded time each)"
 bash fuzz/run.sh -t "${KOLVANTA_FUZZ_SECONDS:-30}" -p 5
+
+echo "== Windows build (mingw-w64), tests under wine"
+bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64
+cmake --preset windows
+cmake --build --preset windows -j "$Jobs"
+ctest --preset windows -j "$Jobs"
+(cd build/windows && cpack)

@@ -104,9 +104,9 @@ TEST(IsInteger, AcceptsExactlyTheWholeNumbers) {
         {"$10000000000000000", false},
         {"$FFFFFFFFFFFFFFFF0", false},
         {"&2000000000000000000000", false},
-        {"%" + std::string(64, '1'), true},
-        {"%" + std::string(65, '1'), false},
-        {"%1" + std::string(64, '0'), false},
+        {std::string("%").append(64, '1'), true},
+        {std::string("%").append(65, '1'), false},
+        {std::string("%1").append(64, '0'), false},
         // The length limit counts the whole text
         {std::string(MaxIntegerLength - 1, '0') + "7", true},
         {std::string(MaxIntegerLength - 5, ' ') + "-0012", true},
