@@ -369,6 +369,10 @@ def main():
     parser.add_argument("--kolvanta", default="build-release/kolvanta")
     args = parser.parse_args()
     text = render(args.results_dir, args)
+    # The profile is measured apart (perf, see the file) and kept beside the script.
+    profile = os.path.join(os.path.dirname(os.path.abspath(__file__)), "PROFILE.md")
+    if os.path.exists(profile):
+        text = text.rstrip("\n") + "\n\n" + read_text(profile).rstrip("\n") + "\n"
     with open(args.results_md, "w", encoding="utf-8") as f:
         f.write(text)
     print(text)
