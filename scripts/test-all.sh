@@ -6,11 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 Jobs=$(nproc)
 
-bash scripts/install-deps.sh clang libclang-rt-14-dev locales
+bash scripts/install-deps.sh clang libclang-rt-14-dev locales dpkg-dev
 
 echo "== release build"
 cmake --preset release
 cmake --build --preset release -j "$Jobs"
+(cd build/release && cpack)
 ctest --preset release -j "$Jobs"
 
 echo "== sanitizer build"
@@ -25,5 +26,5 @@ echo "== Windows build (mingw-w64), tests under wine"
 bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64
 cmake --preset windows
 cmake --build --preset windows -j "$Jobs"
-ctest --preset windows -j "$Jobs"
 (cd build/windows && cpack)
+ctest --preset windows -j "$Jobs"
