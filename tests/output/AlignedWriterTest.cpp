@@ -1,31 +1,20 @@
 #include "output/AlignedWriter.h"
 
+#include "TestSupport.h"
 #include "output/ColumnAnalysis.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace kolvanta {
 namespace {
 namespace fs = std::filesystem;
-
-// A fresh directory of its own under the system's temporary directory.
-fs::path MakeScratchDir(const std::string& Prefix) {
-    std::random_device Random;
-    for (;;) {
-        const fs::path Dir = fs::temp_directory_path() / (Prefix + std::to_string(Random()));
-        if (fs::create_directory(Dir)) {
-            return Dir;
-        }
-    }
-}
-
-using TRecords = std::vector<std::vector<std::string>>;
+using testing_support::MakeScratchDir;
+using testing_support::ReadFileBytes;
+using testing_support::StoreRecords;
+using testing_support::TRecords;
 
 class WriteAlignedTableTest : public testing::Test {
   protected:
@@ -35,11 +24,7 @@ class WriteAlignedTableTest : public testing::Test {
     // Stores, analyses and writes the records; gives the file's bytes.
     std::string WriteRecords(const TRecords& Records) {
         TAllFields Table;
-        TFields Current;
-        for (const std::vector<std::string>& Record : Records) {
-            Current.Values.assign(Record.begin(), Record.end());
-            StoreRecord(Table, Current);
-        }
+        StoreRecords(Table, Records);
         TFieldDescriptions Descriptions;
         AnalyseColumns(Table, Descriptions);
         const fs::path Path = Dir / "out.txt";
@@ -47,8 +32,7 @@ class WriteAlignedTableTest : public testing::Test {
         EXPECT_EQ(CreateForWriting(OutFile, Path.string()), TextResult::Ok);
         WriteAlignedTable(OutFile, Table, Descriptions);
         EXPECT_EQ(OutFile.Mode, TStreamMode::Closed);
-        std::ifstream In(Path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+        return ReadFileBytes(Path);
     }
 
     fs::path Dir;

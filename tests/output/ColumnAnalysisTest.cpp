@@ -1,5 +1,7 @@
 #include "output/ColumnAnalysis.h"
 
+#include "TestSupport.h"
+
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -7,7 +9,8 @@
 
 namespace kolvanta {
 namespace {
-using TRecords = std::vector<std::vector<std::string>>;
+using testing_support::StoreRecords;
+using testing_support::TRecords;
 
 struct TColumn {
     std::int64_t Width;
@@ -21,11 +24,7 @@ void PrintTo(const TColumn& Column, std::ostream* Out) {
 
 std::vector<TColumn> AnalyseRecords(const TRecords& Records) {
     TAllFields Table;
-    TFields Current;
-    for (const std::vector<std::string>& Record : Records) {
-        Current.Values.assign(Record.begin(), Record.end());
-        StoreRecord(Table, Current);
-    }
+    StoreRecords(Table, Records);
     // Left over from elsewhere: the analysis must start from scratch.
     TFieldDescriptions Descriptions(7, TFieldDescription{99, 'N'});
     AnalyseColumns(Table, Descriptions);

@@ -1,26 +1,13 @@
 #include "output/IntegerTest.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
 namespace kolvanta {
 namespace {
-// Shows control and non-ASCII bytes of a case as escapes in a failure trace.
-std::string DescribeBytes(const std::string& Text) {
-    static const char Hex[] = "0123456789ABCDEF";
-    std::string Description = "\"";
-    for (const char Byte : Text) {
-        const auto Code = static_cast<unsigned char>(Byte);
-        if (Code >= 0x20 && Code < 0x7F) {
-            Description += Byte;
-        } else {
-            Description += "\\x";
-            Description += Hex[Code >> 4];
-            Description += Hex[Code & 0xF];
-        }
-    }
-    return Description + "\" (" + std::to_string(Text.size()) + " bytes)";
-}
+using testing_support::DescribeBytes;
 
 std::string WithZeroByte(const std::string& Before, const std::string& After) {
     return Before + std::string(1, '\0') + After;
@@ -131,7 +118,8 @@ TEST(IsInteger, AcceptsExactlyTheWholeNumbers) {
          false}, // no-break space
     };
     for (const TCase& Case : Cases) {
-        SCOPED_TRACE(DescribeBytes(Case.Text));
+        SCOPED_TRACE(DescribeBytes(Case.Text) + " (" + std::to_string(Case.Text.size()) +
+                     " bytes)");
         EXPECT_EQ(IsInteger(Case.Text), Case.Expected);
     }
 }

@@ -2,6 +2,7 @@
 // every case runs in a child process of its own with the locale set in its
 // environment first. The locale for code page 850 is compiled into a scratch
 // directory, since few systems ship it ready.
+#include "TestSupport.h"
 #include "platform/Platform.h"
 #include "textfile/TextStream.h"
 
@@ -9,29 +10,17 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
 namespace kolvanta {
 namespace {
 namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
+using testing_support::ToHex;
 
 constexpr char LocaleName[] = "de_DE.IBM850";
-
-std::string ToHex(const std::string& Bytes) {
-    static const char Hex[] = "0123456789ABCDEF";
-    std::string Text;
-    for (const char Byte : Bytes) {
-        const auto Code = static_cast<unsigned char>(Byte);
-        Text += Hex[Code >> 4];
-        Text += Hex[Code & 0xF];
-        Text += ' ';
-    }
-    return Text;
-}
 
 bool ExistsWithOrWithoutGz(const fs::path& Path) {
     return fs::exists(Path) || fs::exists(fs::path(Path.string() + ".gz"));
@@ -88,9 +77,7 @@ void StartUnderLocale(const std::string& LocalePath, const char* Locale) {
     WriteInteger(Out, -5);
     EndLine(Out);
     EndLine(Out);
-    std::ifstream In(Capture, std::ios::binary);
-    EndChild(std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()),
-             Expected);
+    EndChild(ReadFileBytes(Capture), Expected);
 }
 
 class ConsoleConversion : public testing::Test {

@@ -1,13 +1,11 @@
 // Opening the two files of a conversion where the entries are POSIX ones:
 // symbolic links and a socket.
+#include "TestSupport.h"
 #include "run/CommandLine.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -16,21 +14,16 @@
 namespace kolvanta {
 namespace {
 namespace fs = std::filesystem;
-
-std::string ReadFileBytes(const fs::path& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
+using testing_support::MakeScratchDir;
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
 
 class PosixOpenFiles : public testing::Test {
   protected:
     void SetUp() override {
-        std::random_device Random;
-        do {
-            Dir = fs::temp_directory_path() / ("kolvanta-posix-open-" + std::to_string(Random()));
-        } while (!fs::create_directory(Dir));
-        std::ofstream(Dir / "data.csv", std::ios::binary) << "a;b";
-        std::ofstream(Dir / "old.txt", std::ios::binary) << "keep me";
+        Dir = MakeScratchDir("kolvanta-posix-open-");
+        WriteFileBytes(Dir / "data.csv", "a;b");
+        WriteFileBytes(Dir / "old.txt", "keep me");
     }
     void TearDown() override {
         if (Socket >= 0) {

@@ -1,6 +1,7 @@
 // The Windows layer: names with backslashes and drive letters, the share
 // modes of the two opens, the existence test, the error numbers, the
 // splitting of the UTF-16 command line and the code page conversion.
+#include "TestSupport.h"
 #include "platform/Platform.h"
 #include "platform/PlatformWin32.h"
 #include "run/CommandLine.h"
@@ -11,49 +12,26 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace kolvanta {
 namespace {
 namespace fs = std::filesystem;
-
-std::string ToHex(std::string_view Bytes) {
-    static const char Hex[] = "0123456789ABCDEF";
-    std::string Text;
-    for (const char Byte : Bytes) {
-        const auto Code = static_cast<unsigned char>(Byte);
-        if (!Text.empty()) {
-            Text += ' ';
-        }
-        Text += Hex[Code >> 4];
-        Text += Hex[Code & 0xF];
-    }
-    return Text;
-}
+using testing_support::MakeScratchDir;
+using testing_support::ToHex;
+using testing_support::WriteFileBytes;
 
 // The path of a UTF-8 name, as the program hands it to the system.
 fs::path PathOf(const std::string& Name) {
     return fs::path(std::u8string(Name.begin(), Name.end()));
 }
 
-void WriteFile(const fs::path& Path, std::string_view Content) {
-    std::ofstream Out(Path, std::ios::binary);
-    Out.write(Content.data(), static_cast<std::streamsize>(Content.size()));
-}
-
 // A scratch directory of its own, made the current directory for the test.
 class Win32Files : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::random_device Random;
-        for (;;) {
-            Dir = fs::temp_directory_path() / ("kolvanta-win32-" + std::to_string(Random()));
-            if (fs::create_directory(Dir)) {
-                break;
-            }
-        }
+        Dir = MakeScratchDir("kolvanta-win32-");
         Previous = fs::current_path();
         fs::current_path(Dir);
     }
@@ -110,8 +88,8 @@ TEST(Win32CommandLine, TakesBackslashesAndDrivesAsPathDelimiters) {
 
 TEST_F(Win32Files, OpensNamesWithBackslashesSlashesAndDriveLetters) {
     fs::create_directory(Dir / "sub");
-    WriteFile(Dir / "sub" / "data.csv", "a;b\r\n");
-    WriteFile(Dir / "top.csv", "a;b\r\n");
+    WriteFileBytes(Dir / "sub" / "data.csv", "a;b\r\n");
+    WriteFileBytes(Dir / "top.csv", "a;b\r\n");
     const std::string Drive = Dir.root_name().string(); // "C:"
     struct TCase {
         std::vector<std::string> Arguments;
@@ -157,7 +135,7 @@ TEST_F(Win32Files, AnOpenFileRefusesEveryWriter) {
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Number);
         const std::string Name = NameOf("shared" + std::to_string(Number++) + ".txt");
-        WriteFile(PathOf(Name), "kept");
+        WriteFileBytes(PathOf(Name), "kept");
         platform::THandle First = platform::NoHandle;
         ASSERT_EQ(Open(Case.First, Name, First), 0);
         Hold(First);
@@ -178,7 +156,7 @@ TEST_F(Win32Files, OthersMayReadAnOpenFileButNotWriteIt) {
     for (const bool Writer : Writing) {
         SCOPED_TRACE(Writer ? "open for writing" : "open for reading");
         const std::string Name = NameOf(Writer ? "written.txt" : "read.txt");
-        WriteFile(PathOf(Name), "kept");
+        WriteFileBytes(PathOf(Name), "kept");
         platform::THandle Handle = platform::NoHandle;
         ASSERT_EQ(Writer ? platform::CreateFileForWriting(Name, Handle)
                          : platform::OpenFileForReading(Name, Handle),
@@ -193,7 +171,7 @@ TEST_F(Win32Files, OthersMayReadAnOpenFileButNotWriteIt) {
 
 TEST_F(Win32Files, CreatingReplacesAnExistingFile) {
     const std::string Name = NameOf("old.txt");
-    WriteFile(PathOf(Name), "old contents");
+    WriteFileBytes(PathOf(Name), "old contents");
     platform::THandle Handle = platform::NoHandle;
     ASSERT_EQ(platform::CreateFileForWriting(Name, Handle), 0);
     EXPECT_EQ(platform::WriteBlock(Handle, "new", 3), 0);
@@ -241,7 +219,7 @@ TEST_F(Win32Files, FailedOpensGiveTheSystemsErrorNumbers) {
         {std::string("data.csv\0junk", 13), false, 123},
         {std::string("data.csv\0junk", 13), true, 123},
     };
-    WriteFile(Dir / "data.csv", "a");
+    WriteFileBytes(Dir / "data.csv", "a");
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         platform::THandle Handle = platform::NoHandle;
@@ -254,7 +232,7 @@ TEST_F(Win32Files, FailedOpensGiveTheSystemsErrorNumbers) {
 
 TEST_F(Win32Files, ExistenceTestTakesOnlyFiles) {
     fs::create_directory(Dir / "dir");
-    WriteFile(Dir / "data.csv", "a");
+    WriteFileBytes(Dir / "data.csv", "a");
     struct TCase {
         std::string Name;
         bool Expected;
@@ -277,7 +255,7 @@ TEST_F(Win32Files, ExistenceTestTakesOnlyFiles) {
 
 TEST_F(Win32Files, ExistenceTestJudgesALinkByItsTarget) {
     fs::create_directory(Dir / "dir");
-    WriteFile(Dir / "data.csv", "a");
+    WriteFileBytes(Dir / "data.csv", "a");
     // The C++ library of this tool chain cannot make symbolic links, the
     // command shell can, given the privilege (or developer mode).
     const int Status = std::system(
@@ -303,7 +281,7 @@ TEST_F(Win32Files, LongNamesAreNeverShortened) {
     std::string Name = NameOf(Sub) + "\\";
     Name += std::string(255 - Name.size(), 'f');
     ASSERT_EQ(Name.size(), 255u);
-    WriteFile(PathOf(Name), "short");
+    WriteFileBytes(PathOf(Name), "short");
     ASSERT_TRUE(platform::FileExists(Name));
 
     const std::string Longer = Name + "g.csv";
@@ -319,8 +297,8 @@ TEST_F(Win32Files, LongNamesAreNeverShortened) {
 
 TEST_F(Win32Files, SameFileComparesVolumeAndIndex) {
     fs::create_directory(Dir / "dir");
-    WriteFile(Dir / "dir" / "data.csv", "a");
-    WriteFile(Dir / "dir" / "other.csv", "a");
+    WriteFileBytes(Dir / "dir" / "data.csv", "a");
+    WriteFileBytes(Dir / "dir" / "other.csv", "a");
     // The input is open for reading and the output for writing, each
     // sharing only reading, while they are compared.
     platform::THandle Held = platform::NoHandle;

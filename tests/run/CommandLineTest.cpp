@@ -1,27 +1,18 @@
 #include "run/CommandLine.h"
 
+#include "TestSupport.h"
+
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace kolvanta {
 namespace {
 namespace fs = std::filesystem;
-
-// A fresh directory of its own under the system's temporary directory.
-fs::path MakeScratchDir(const std::string& Prefix) {
-    std::random_device Random;
-    for (;;) {
-        const fs::path Dir = fs::temp_directory_path() / (Prefix + std::to_string(Random()));
-        if (fs::create_directory(Dir)) {
-            return Dir;
-        }
-    }
-}
+using testing_support::MakeScratchDir;
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
 
 std::string JoinArguments(const TArguments& Arguments) {
     std::string Joined;
@@ -149,16 +140,6 @@ TEST(ParseCommandLine, ReadsTheOptions) {
             EXPECT_EQ(Run.SkipFirstLine, Case.SkipFirstLine);
         }
     }
-}
-
-std::string ReadFileBytes(const fs::path& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const fs::path& Path, const std::string& Bytes) {
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out << Bytes;
 }
 
 // A scratch directory holding the input data.csv ("a;b") and an existing

@@ -1,31 +1,18 @@
 #include "table/BlankTrimmer.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
 namespace kolvanta {
 namespace {
-// Shows control and non-ASCII bytes of a case as escapes in a failure trace.
-std::string DescribeBytes(std::string_view Text) {
-    static const char Hex[] = "0123456789ABCDEF";
-    std::string Description = "\"";
-    for (const char Byte : Text) {
-        const auto Code = static_cast<unsigned char>(Byte);
-        if (Code >= 0x20 && Code < 0x7F) {
-            Description += Byte;
-        } else {
-            Description += "\\x";
-            Description += Hex[Code >> 4];
-            Description += Hex[Code & 0xF];
-        }
-    }
-    return Description + "\"";
-}
+using testing_support::ByteOrderMark;
+using testing_support::DescribeBytes;
+using testing_support::Ellipsis;
+using testing_support::NarrowNbsp;
+using testing_support::Nbsp;
 
-const std::string Nbsp = "\xC2\xA0";
-const std::string Ellipsis = "\xE2\x80\xA6";
-const std::string ByteOrderMark = "\xEF\xBB\xBF";
-const std::string NarrowNbsp = "\xE2\x80\xAF";
 const std::string Zero(1, '\0');
 
 TEST(TrimBlanks, RemovesBlanksAtBothEndsOnly) {

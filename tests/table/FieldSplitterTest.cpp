@@ -1,12 +1,14 @@
 #include "table/FieldSplitter.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace kolvanta {
 namespace {
-const std::string Nbsp = "\xC2\xA0";
+using testing_support::Nbsp;
 
 std::vector<std::string> SplitToValues(const std::string& Line, char Separator, TFields& Record) {
     SplitLine(Line, Separator, Record);

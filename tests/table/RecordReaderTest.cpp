@@ -1,48 +1,25 @@
 #include "table/RecordReader.h"
 
+#include "TestSupport.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace kolvanta {
 namespace {
 namespace fs = std::filesystem;
-
-// A fresh directory of its own under the system's temporary directory.
-fs::path MakeScratchDir(const std::string& Prefix) {
-    std::random_device Random;
-    for (;;) {
-        const fs::path Dir = fs::temp_directory_path() / (Prefix + std::to_string(Random()));
-        if (fs::create_directory(Dir)) {
-            return Dir;
-        }
-    }
-}
-
-using TRecords = std::vector<std::vector<std::string>>;
-
-const std::string Nbsp = "\xC2\xA0";
-const std::string Ellipsis = "\xE2\x80\xA6";
-const std::string ByteOrderMark = "\xEF\xBB\xBF";
-const std::string NarrowNbsp = "\xE2\x80\xAF";
-
-TRecords CollectRecords(const TAllFields& Table) {
-    TRecords Records;
-    TTableCursor Cursor = StartOfTable(Table);
-    std::size_t ValueCount = 0;
-    while (NextRecord(Cursor, ValueCount)) {
-        std::vector<std::string>& Record = Records.emplace_back();
-        for (std::size_t Index = 0; Index < ValueCount; ++Index) {
-            Record.emplace_back(NextValue(Cursor));
-        }
-    }
-    return Records;
-}
+using testing_support::ByteOrderMark;
+using testing_support::CollectRecords;
+using testing_support::Ellipsis;
+using testing_support::MakeScratchDir;
+using testing_support::NarrowNbsp;
+using testing_support::Nbsp;
+using testing_support::TRecords;
+using testing_support::WriteFileBytes;
 
 class ReadRecordsTest : public testing::Test {
   protected:
@@ -53,7 +30,7 @@ class ReadRecordsTest : public testing::Test {
     std::unique_ptr<TRunState> ReadInput(const std::string& Bytes, char Separator,
                                          bool SkipFirstLine) {
         const fs::path Path = Dir / "in.csv";
-        std::ofstream(Path, std::ios::binary | std::ios::trunc) << Bytes;
+        WriteFileBytes(Path, Bytes);
         auto Run = std::make_unique<TRunState>();
         Run->Separator = Separator;
         Run->SkipFirstLine = SkipFirstLine;

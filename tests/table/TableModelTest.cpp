@@ -1,5 +1,7 @@
 #include "table/TableModel.h"
 
+#include "TestSupport.h"
+
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -7,29 +9,9 @@
 
 namespace kolvanta {
 namespace {
-using TRecords = std::vector<std::vector<std::string>>;
-
-// Stores every record through one reused current record, as reading does.
-void StoreAll(TAllFields& Table, const TRecords& Records) {
-    TFields Current;
-    for (const std::vector<std::string>& Record : Records) {
-        Current.Values.assign(Record.begin(), Record.end());
-        StoreRecord(Table, Current);
-    }
-}
-
-TRecords CollectRecords(const TAllFields& Table) {
-    TRecords Records;
-    TTableCursor Cursor = StartOfTable(Table);
-    std::size_t ValueCount = 0;
-    while (NextRecord(Cursor, ValueCount)) {
-        std::vector<std::string>& Record = Records.emplace_back();
-        for (std::size_t Index = 0; Index < ValueCount; ++Index) {
-            Record.emplace_back(NextValue(Cursor));
-        }
-    }
-    return Records;
-}
+using testing_support::CollectRecords;
+using testing_support::StoreRecords;
+using testing_support::TRecords;
 
 // Every byte value, repeated to the size asked, so that a value's bytes
 // cannot be mistaken for the lengths stored around it.
@@ -89,7 +71,7 @@ TEST(StoreRecord, GivesBackEveryRecordAsStored) {
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TAllFields Table;
-        StoreAll(Table, Case.Records);
+        StoreRecords(Table, Case.Records);
         EXPECT_EQ(Table.RowCount, static_cast<std::int64_t>(Case.Records.size()));
         EXPECT_EQ(Table.ColumnCount, Case.ColumnCount);
         const TRecords Stored = CollectRecords(Table);

@@ -1,32 +1,24 @@
 #include "textfile/TextStream.h"
 
+#include "TestSupport.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace kolvanta {
 namespace {
 namespace fs = std::filesystem;
-
-// A fresh directory of its own under the system's temporary directory.
-fs::path MakeScratchDir(const std::string& Prefix) {
-    std::random_device Random;
-    for (;;) {
-        const fs::path Dir = fs::temp_directory_path() / (Prefix + std::to_string(Random()));
-        if (fs::create_directory(Dir)) {
-            return Dir;
-        }
-    }
-}
+using testing_support::AppendHexByte;
+using testing_support::MakeScratchDir;
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
 
 // Bytes whose value depends on their position, with a period that does not
 // divide the block size, so that a lost, doubled or shifted block shows.
@@ -38,28 +30,15 @@ std::string MakePattern(std::size_t Size) {
     return Text;
 }
 
-std::string ReadFileBytes(const fs::path& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const fs::path& Path, const std::string& Bytes) {
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-}
-
 // In a failure trace a line shows as its length and its first bytes in hex,
 // and only the first lines are shown.
 std::string DescribeLines(const std::vector<std::string>& Lines) {
-    static const char Hex[] = "0123456789ABCDEF";
     std::string Description = std::to_string(Lines.size()) + " lines:";
     for (std::size_t Index = 0; Index < Lines.size() && Index < 25; ++Index) {
         Description += " [" + std::to_string(Lines[Index].size()) + " bytes";
         for (std::size_t Pos = 0; Pos < Lines[Index].size() && Pos < 8; ++Pos) {
-            const auto Code = static_cast<unsigned char>(Lines[Index][Pos]);
             Description += Pos == 0 ? ": " : " ";
-            Description += Hex[Code >> 4];
-            Description += Hex[Code & 0xF];
+            AppendHexByte(Description, Lines[Index][Pos]);
         }
         Description += "]";
     }

@@ -1,0 +1,107 @@
+// Helpers the unit tests share: scratch directories, whole files read and
+// written as bytes, printable forms of bytes for failure traces, the blank
+// characters the cases are built from, and tables stored from and read back
+// into plain records. Portable C++ only, for every system's tests.
+#pragma once
+#include "table/TableModel.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kolvanta::testing_support {
+// A fresh directory of its own under the system's temporary directory.
+inline std::filesystem::path MakeScratchDir(const std::string& Prefix) {
+    std::random_device Random;
+    for (;;) {
+        const std::filesystem::path Dir =
+            std::filesystem::temp_directory_path() / (Prefix + std::to_string(Random()));
+        if (std::filesystem::create_directory(Dir)) {
+            return Dir;
+        }
+    }
+}
+
+// The whole file; empty when it cannot be read.
+inline std::string ReadFileBytes(const std::filesystem::path& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+// Replaces the file's contents with exactly these bytes.
+inline void WriteFileBytes(const std::filesystem::path& Path, std::string_view Bytes) {
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+}
+
+// Appends the two hexadecimal digits of one byte.
+inline void AppendHexByte(std::string& Text, char Byte) {
+    static const char Hex[] = "0123456789ABCDEF";
+    const auto Code = static_cast<unsigned char>(Byte);
+    Text += Hex[Code >> 4];
+    Text += Hex[Code & 0xF];
+}
+
+// Every byte in hexadecimal, separated by blanks.
+inline std::string ToHex(std::string_view Bytes) {
+    std::string Text;
+    for (const char Byte : Bytes) {
+        if (!Text.empty()) {
+            Text += ' ';
+        }
+        AppendHexByte(Text, Byte);
+    }
+    return Text;
+}
+
+// Shows control and non-ASCII bytes of a case as escapes in a failure trace.
+inline std::string DescribeBytes(std::string_view Text) {
+    std::string Description = "\"";
+    for (const char Byte : Text) {
+        const auto Code = static_cast<unsigned char>(Byte);
+        if (Code >= 0x20 && Code < 0x7F) {
+            Description += Byte;
+        } else {
+            Description += "\\x";
+            AppendHexByte(Description, Byte);
+        }
+    }
+    return Description + "\"";
+}
+
+// Characters that the blank trimming removes or, the narrow one, keeps.
+inline const std::string Nbsp = "\xC2\xA0";
+inline const std::string Ellipsis = "\xE2\x80\xA6";
+inline const std::string ByteOrderMark = "\xEF\xBB\xBF";
+inline const std::string NarrowNbsp = "\xE2\x80\xAF";
+
+using TRecords = std::vector<std::vector<std::string>>;
+
+// Stores every record through one reused current record, as reading does.
+inline void StoreRecords(TAllFields& Table, const TRecords& Records) {
+    TFields Current;
+    for (const std::vector<std::string>& Record : Records) {
+        Current.Values.assign(Record.begin(), Record.end());
+        StoreRecord(Table, Current);
+    }
+}
+
+// The stored records as they are read back, in order.
+inline TRecords CollectRecords(const TAllFields& Table) {
+    TRecords Records;
+    TTableCursor Cursor = StartOfTable(Table);
+    std::size_t ValueCount = 0;
+    while (NextRecord(Cursor, ValueCount)) {
+        std::vector<std::string>& Record = Records.emplace_back();
+        for (std::size_t Index = 0; Index < ValueCount; ++Index) {
+            Record.emplace_back(NextValue(Cursor));
+        }
+    }
+    return Records;
+}
+} // namespace kolvanta::testing_support
