@@ -164,12 +164,21 @@ def goal_lines(table):
         met, detail = memory_goal(name)
         goals.append(("Memory: %s peak RSS <= 1.3 x input + 8 MiB" % label, met, detail))
     k1g = get("ten1g", "kolvanta", "median")
+
+    # How the limit itself scales on this machine: writing twice the input
+    # through the page cache does not stay linear once the kernel throttles
+    # the writer, and that part of the time is the machine's, not kolvanta's.
+    def limit_scaling():
+        l1g = get("ten1g", "limit", "median")
+        if not (l1g and l100):
+            return ""
+        return "; the limit in the same run: %.3f s vs %.3f s: %.2f x" % (l1g, l100, l1g / l100)
     if k1g and k100:
         goals.append(
             (
                 "Scaling: 1 GB time <= 11 x 100 MB time",
                 k1g <= 11 * k100,
-                "%.3f s vs %.3f s: %.2f x" % (k1g, k100, k1g / k100),
+                "%.3f s vs %.3f s: %.2f x" % (k1g, k100, k1g / k100) + limit_scaling(),
             )
         )
     else:
