@@ -256,38 +256,35 @@ bool SameFile(const std::string& First, const std::string& Second) {
            FirstInfo.nFileIndexLow == SecondInfo.nFileIndexLow;
 }
 
-std::uint16_t OpenFileForReading(const std::string& Name, THandle& Handle) {
+namespace {
+// Opens Name with the given access, letting others only read it meanwhile.
+std::uint16_t OpenSharingReads(const std::string& Name, DWORD Access, DWORD Disposition,
+                               DWORD Flags, THandle& Handle) {
     Handle = NoHandle;
     std::wstring Wide;
     if (!TakeName(Name, Wide)) {
         return MapSystemError(ERROR_INVALID_NAME);
     }
-    // Without FILE_FLAG_BACKUP_SEMANTICS a directory is refused (access
-    // denied), as it must be.
-    const HANDLE File = CreateFileW(Wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE File =
+        CreateFileW(Wide.c_str(), Access, FILE_SHARE_READ, nullptr, Disposition, Flags, nullptr);
     if (File == INVALID_HANDLE_VALUE) {
         return MapSystemError(GetLastError());
     }
     Handle = FromSystem(File);
     return CodeOk;
 }
+} // namespace
+
+std::uint16_t OpenFileForReading(const std::string& Name, THandle& Handle) {
+    // Without FILE_FLAG_BACKUP_SEMANTICS a directory is refused (access
+    // denied), as it must be.
+    return OpenSharingReads(Name, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, Handle);
+}
 
 std::uint16_t CreateFileForWriting(const std::string& Name, THandle& Handle) {
-    Handle = NoHandle;
-    std::wstring Wide;
-    if (!TakeName(Name, Wide)) {
-        return MapSystemError(ERROR_INVALID_NAME);
-    }
     // CREATE_ALWAYS on an existing file succeeds and leaves
     // ERROR_ALREADY_EXISTS behind; only a failed call's error counts.
-    const HANDLE File = CreateFileW(Wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (File == INVALID_HANDLE_VALUE) {
-        return MapSystemError(GetLastError());
-    }
-    Handle = FromSystem(File);
-    return CodeOk;
+    return OpenSharingReads(Name, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, Handle);
 }
 
 std::uint16_t ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead) {
