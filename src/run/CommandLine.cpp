@@ -12,32 +12,29 @@ bool IsSeparatorOption(std::string_view Upper) {
     return Upper.starts_with(SeparatorOption);
 }
 
-// Reads the options in arguments 3 and 4; false when one is rejected.
+// Reads the options in arguments 3 and 4; false when one is rejected or
+// the same option is given twice.
 bool ParseOptions(TRunState& Run, const TArguments& Arguments) {
     bool OptionsValid = true;
+    int SeparatorOptions = 0;
+    int SkipOptions = 0;
     for (std::size_t Index = 2; Index < Arguments.size(); ++Index) {
         const std::string Upper = UpperCaseAscii(Arguments[Index]);
         if (IsSeparatorOption(Upper)) {
+            ++SeparatorOptions;
             if (Upper.size() == SeparatorOption.size() + 1) {
                 Run.Separator = Upper.back();
             } else {
                 OptionsValid = false;
             }
         } else if (Upper == SkipOption) {
+            ++SkipOptions;
             Run.SkipFirstLine = true;
         } else {
             OptionsValid = false;
         }
     }
-    if (OptionsValid && Arguments.size() == 4) {
-        const std::string Third = UpperCaseAscii(Arguments[2]);
-        const std::string Fourth = UpperCaseAscii(Arguments[3]);
-        if ((IsSeparatorOption(Third) && IsSeparatorOption(Fourth)) ||
-            (Third == SkipOption && Fourth == SkipOption)) {
-            OptionsValid = false;
-        }
-    }
-    return OptionsValid;
+    return OptionsValid && SeparatorOptions < 2 && SkipOptions < 2;
 }
 } // namespace
 

@@ -8,7 +8,6 @@ namespace kolvanta {
 namespace {
 // Lengths are stored as base-128 numbers, seven bits a byte, low bits first,
 // so that the short values of a typical file cost one byte of overhead.
-constexpr std::size_t MaxLengthBytes = 10;
 
 std::size_t LengthBytes(std::size_t Value) {
     std::size_t Count = 1;
@@ -92,5 +91,4 @@ bool NextRecord(TTableCursor& Cursor, std::size_t& ValueCount) {
     return true;
 }
 
-static_assert(MaxLengthBytes * 7 >= 64, "a length of any size fits");
 } // namespace kolvanta

@@ -92,19 +92,26 @@ void WriteOut(TextStream& Stream) {
     }
 }
 
-// Appends bytes as they are, writing out each full buffer.
-void AppendBytes(TextStream& Stream, const char* Data, std::size_t Size) {
-    while (Size > 0) {
+// Appends Size bytes piece by piece, writing out each full buffer first;
+// FillPiece(Out, Done, Piece) puts bytes Done to Done + Piece at Out.
+template <typename TFill> void AppendPieces(TextStream& Stream, std::size_t Size, TFill FillPiece) {
+    for (std::size_t Done = 0; Done < Size;) {
         if (Stream.Position == BufferSize) {
             WriteOut(Stream);
             CheckResult();
         }
-        const std::size_t Piece = std::min(Size, BufferSize - Stream.Position);
-        std::memcpy(Stream.Buffer.data() + Stream.Position, Data, Piece);
+        const std::size_t Piece = std::min(Size - Done, BufferSize - Stream.Position);
+        FillPiece(Stream.Buffer.data() + Stream.Position, Done, Piece);
         Stream.Position += Piece;
-        Data += Piece;
-        Size -= Piece;
+        Done += Piece;
     }
+}
+
+// Appends bytes as they are.
+void AppendBytes(TextStream& Stream, const char* Data, std::size_t Size) {
+    AppendPieces(Stream, Size, [Data](char* Out, std::size_t Done, std::size_t Piece) {
+        std::memcpy(Out, Data + Done, Piece);
+    });
 }
 
 bool CheckWriting(TextStream& Stream) {
@@ -358,18 +365,10 @@ void WriteInteger(TextStream& Stream, std::int64_t Value) {
 }
 
 void WriteBlanks(TextStream& Stream, std::size_t Count) {
-    if (!CheckWriting(Stream)) {
-        return;
-    }
-    while (Count > 0) {
-        if (Stream.Position == BufferSize) {
-            WriteOut(Stream);
-            CheckResult();
-        }
-        const std::size_t Piece = std::min(Count, BufferSize - Stream.Position);
-        std::memset(Stream.Buffer.data() + Stream.Position, ' ', Piece);
-        Stream.Position += Piece;
-        Count -= Piece;
+    if (CheckWriting(Stream)) {
+        AppendPieces(Stream, Count, [](char* Out, std::size_t, std::size_t Piece) {
+            std::memset(Out, ' ', Piece);
+        });
     }
 }
 
