@@ -1,8 +1,8 @@
 // The thin layer over the operating system: files, the existence test, the
 // console handles and code page, the process arguments, error numbers and
-// the few process controls the failure report needs. Every result code it
-// returns is already a text-stream result code, mapped from the platform's
-// own error numbers, so nothing above this layer knows which system it runs on.
+// the few process controls the failure report needs. Every result it returns
+// is already a text-stream result code, mapped from the platform's own error
+// numbers, so nothing above this layer knows which system it runs on.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +16,30 @@ namespace kolvanta::platform {
 using THandle = std::intptr_t;
 inline constexpr THandle NoHandle = -1;
 
-// Result codes this layer produces without a platform error behind them.
-inline constexpr std::uint16_t CodeOk = 0;
-inline constexpr std::uint16_t CodeDiskFull = 101;
+// Result code of a file or stream operation. Platform errors without a name
+// here keep numbers of their own (the Windows system error numbers, or the
+// POSIX error numbers mapped by meaning), so a code may hold a value that no
+// enumerator names.
+enum class TextResult : std::uint16_t {
+    Ok = 0,
+    FileNotFound = 2,
+    InvalidFileName = 3,
+    TooManyOpenFiles = 4,
+    AccessDenied = 5,
+    InvalidHandle = 6,
+    InvalidDrive = 15,
+    InvalidParameter = 87,
+    ReadPastEnd = 100,
+    DiskFull = 101,
+    NotAssigned = 102,
+    NotOpen = 103,
+    NotOpenForInput = 104,
+    NotOpenForOutput = 105,
+    InvalidInput = 106,
+    WriteProtected = 150,
+    DriveNotReady = 152,
+    ReadFault = 161,
+};
 
 // Prepares the process before anything else runs: takes the console's code
 // page once, keeps a write to a closed pipe from killing the process, and
@@ -39,19 +60,19 @@ bool SameFile(const std::string& First, const std::string& Second);
 
 // Opens an existing file for reading, or creates (truncating) a file for
 // writing; other processes may read it meanwhile but not write it. Returns
-// 0 and the handle, or a result code.
-std::uint16_t OpenFileForReading(const std::string& Name, THandle& Handle);
-std::uint16_t CreateFileForWriting(const std::string& Name, THandle& Handle);
+// Ok and the handle, or a result code.
+TextResult OpenFileForReading(const std::string& Name, THandle& Handle);
+TextResult CreateFileForWriting(const std::string& Name, THandle& Handle);
 
-// Reads up to Size bytes. A closed pipe reads as the end of the file: 0 and
+// Reads up to Size bytes. A closed pipe reads as the end of the file: Ok and
 // BytesRead 0.
-std::uint16_t ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead);
+TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead);
 
 // Writes all Size bytes, or returns a result code: a short write is
-// CodeDiskFull.
-std::uint16_t WriteBlock(THandle Handle, const char* Data, std::size_t Size);
+// DiskFull.
+TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size);
 
-std::uint16_t CloseFile(THandle Handle);
+TextResult CloseFile(THandle Handle);
 
 THandle StandardOutputHandle();
 THandle StandardErrorHandle();

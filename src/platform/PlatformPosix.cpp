@@ -21,45 +21,50 @@ namespace {
 iconv_t ConsoleConverter = reinterpret_cast<iconv_t>(-1);
 
 // Error numbers without a counterpart of their own land above every code
-// the stream layer knows, so they read as unknown run-time errors.
+// the stream layer knows, so they read as unknown run-time errors: the base
+// plus the error number's remainder by the span. Every such code thus lies
+// between 1000 and 30999, clear of the named codes and inside the positive
+// range of a signed 16-bit number, whatever the system's error numbers are.
 constexpr int UnmappedErrorBase = 1000;
+constexpr int UnmappedErrorSpan = 30000;
 
 // Maps an error number to a result code by meaning.
-std::uint16_t MapError(int Error) {
+TextResult MapError(int Error) {
     switch (Error) {
     case ENOENT:
-        return 2;
+        return TextResult::FileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-        return 3;
+        return TextResult::InvalidFileName;
     case EMFILE:
     case ENFILE:
-        return 4;
+        return TextResult::TooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EBUSY:
     case EEXIST:
     case ETXTBSY:
     case EISDIR:
-        return 5;
+        return TextResult::AccessDenied;
     case EBADF:
-        return 6;
+        return TextResult::InvalidHandle;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-        return CodeDiskFull;
+        return TextResult::DiskFull;
     case EROFS:
-        return 150; // the write-protected medium
+        return TextResult::WriteProtected;
     case ENXIO:
     case ENODEV:
-        return 152; // the device is not ready
+        return TextResult::DriveNotReady;
     case EIO:
-        return 161; // a read fault
+        return TextResult::ReadFault;
     case EINVAL:
-        return 87; // an invalid parameter
+        return TextResult::InvalidParameter;
     default:
-        return static_cast<std::uint16_t>(UnmappedErrorBase + (Error & 0x7FFF) % 30000);
+        // The mask keeps the number positive before the remainder is taken.
+        return static_cast<TextResult>(UnmappedErrorBase + (Error & 0x7FFF) % UnmappedErrorSpan);
     }
 }
 
@@ -154,7 +159,7 @@ bool SameFile(const std::string& First, const std::string& Second) {
            FirstInfo.st_dev == SecondInfo.st_dev && FirstInfo.st_ino == SecondInfo.st_ino;
 }
 
-std::uint16_t OpenFileForReading(const std::string& Name, THandle& Handle) {
+TextResult OpenFileForReading(const std::string& Name, THandle& Handle) {
     Handle = NoHandle;
     const int Descriptor = open(Name.c_str(), O_RDONLY | O_CLOEXEC);
     if (Descriptor < 0) {
@@ -166,26 +171,26 @@ std::uint16_t OpenFileForReading(const std::string& Name, THandle& Handle) {
         return MapError(EISDIR);
     }
     Handle = Descriptor;
-    return CodeOk;
+    return TextResult::Ok;
 }
 
-std::uint16_t CreateFileForWriting(const std::string& Name, THandle& Handle) {
+TextResult CreateFileForWriting(const std::string& Name, THandle& Handle) {
     Handle = NoHandle;
     const int Descriptor = open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (Descriptor < 0) {
         return MapError(errno);
     }
     Handle = Descriptor;
-    return CodeOk;
+    return TextResult::Ok;
 }
 
-std::uint16_t ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead) {
+TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead) {
     BytesRead = 0;
     for (;;) {
         const ssize_t Got = read(static_cast<int>(Handle), Buffer, Size);
         if (Got >= 0) {
             BytesRead = static_cast<std::size_t>(Got);
-            return CodeOk;
+            return TextResult::Ok;
         }
         if (errno != EINTR) {
             return MapError(errno);
@@ -193,7 +198,7 @@ std::uint16_t ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::siz
     }
 }
 
-std::uint16_t WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
+TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
     // A pipe may take a large block in several pieces; only a refusal or a
     // write that takes nothing counts as a short write.
     while (Size > 0) {
@@ -202,16 +207,17 @@ std::uint16_t WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
             continue;
         }
         if (Put <= 0) {
-            return CodeDiskFull;
+            return TextResult::DiskFull;
         }
         Data += Put;
         Size -= static_cast<std::size_t>(Put);
     }
-    return CodeOk;
+    return TextResult::Ok;
 }
 
-std::uint16_t CloseFile(THandle Handle) {
-    return close(static_cast<int>(Handle)) == 0 || errno == EINTR ? CodeOk : MapError(errno);
+TextResult CloseFile(THandle Handle) {
+    return close(static_cast<int>(Handle)) == 0 || errno == EINTR ? TextResult::Ok
+                                                                  : MapError(errno);
 }
 
 THandle StandardOutputHandle() {

@@ -149,28 +149,28 @@ std::string EncodeUtf8(std::wstring_view Wide) {
 }
 } // namespace
 
-std::uint16_t MapSystemError(unsigned long Error) {
+TextResult MapSystemError(unsigned long Error) {
     if (Error >= 19 && Error <= 31) {
-        return static_cast<std::uint16_t>(Error + 131);
+        return static_cast<TextResult>(Error + 131);
     }
     switch (Error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_DIR_NOT_EMPTY:
     case ERROR_ALREADY_EXISTS:
-        return 5;
+        return TextResult::AccessDenied;
     case ERROR_DISK_FULL:
-        return CodeDiskFull;
+        return TextResult::DiskFull;
     case ERROR_FILENAME_EXCED_RANGE:
-        return 3;
+        return TextResult::InvalidFileName;
     default:
         break;
     }
     // A failure that names no error must not read as success, and a number
     // beyond 16 bits must not wrap round onto a known code.
     if (Error == 0 || Error > LargestCode) {
-        return LargestCode;
+        return static_cast<TextResult>(LargestCode);
     }
-    return static_cast<std::uint16_t>(Error);
+    return static_cast<TextResult>(Error);
 }
 
 std::wstring WideFileName(std::string_view Name) {
@@ -258,8 +258,8 @@ bool SameFile(const std::string& First, const std::string& Second) {
 
 namespace {
 // Opens Name with the given access, letting others only read it meanwhile.
-std::uint16_t OpenSharingReads(const std::string& Name, DWORD Access, DWORD Disposition,
-                               DWORD Flags, THandle& Handle) {
+TextResult OpenSharingReads(const std::string& Name, DWORD Access, DWORD Disposition, DWORD Flags,
+                            THandle& Handle) {
     Handle = NoHandle;
     std::wstring Wide;
     if (!TakeName(Name, Wide)) {
@@ -271,53 +271,53 @@ std::uint16_t OpenSharingReads(const std::string& Name, DWORD Access, DWORD Disp
         return MapSystemError(GetLastError());
     }
     Handle = FromSystem(File);
-    return CodeOk;
+    return TextResult::Ok;
 }
 } // namespace
 
-std::uint16_t OpenFileForReading(const std::string& Name, THandle& Handle) {
+TextResult OpenFileForReading(const std::string& Name, THandle& Handle) {
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory is refused (access
     // denied), as it must be.
     return OpenSharingReads(Name, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, Handle);
 }
 
-std::uint16_t CreateFileForWriting(const std::string& Name, THandle& Handle) {
+TextResult CreateFileForWriting(const std::string& Name, THandle& Handle) {
     // CREATE_ALWAYS on an existing file succeeds and leaves
     // ERROR_ALREADY_EXISTS behind; only a failed call's error counts.
     return OpenSharingReads(Name, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, Handle);
 }
 
-std::uint16_t ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead) {
+TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead) {
     BytesRead = 0;
     DWORD Got = 0;
     const auto Wanted = static_cast<DWORD>(std::min(Size, MaxTransfer));
     if (ReadFile(ToSystem(Handle), Buffer, Wanted, &Got, nullptr)) {
         BytesRead = Got;
-        return CodeOk;
+        return TextResult::Ok;
     }
     // A pipe whose writer has gone is at its end.
     const DWORD Error = GetLastError();
-    return Error == ERROR_BROKEN_PIPE ? CodeOk : MapSystemError(Error);
+    return Error == ERROR_BROKEN_PIPE ? TextResult::Ok : MapSystemError(Error);
 }
 
-std::uint16_t WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
+TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
     while (Size > 0) {
         const auto Piece = static_cast<DWORD>(std::min(Size, MaxTransfer));
         DWORD Put = 0;
         if (!WriteFile(ToSystem(Handle), Data, Piece, &Put, nullptr)) {
-            return CodeDiskFull;
+            return TextResult::DiskFull;
         }
         if (Put < Piece && !TakesShortCounts(ToSystem(Handle))) {
-            return CodeDiskFull;
+            return TextResult::DiskFull;
         }
         Data += Piece;
         Size -= Piece;
     }
-    return CodeOk;
+    return TextResult::Ok;
 }
 
-std::uint16_t CloseFile(THandle Handle) {
-    return CloseHandle(ToSystem(Handle)) ? CodeOk : MapSystemError(GetLastError());
+TextResult CloseFile(THandle Handle) {
+    return CloseHandle(ToSystem(Handle)) ? TextResult::Ok : MapSystemError(GetLastError());
 }
 
 THandle StandardOutputHandle() {

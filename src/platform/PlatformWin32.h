@@ -3,6 +3,8 @@
 // text, the splitting of a command line into arguments and the shape of
 // file names. Only the Windows build has them; portable code uses Platform.h.
 #pragma once
+#include "platform/Platform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,5 +31,5 @@ std::vector<std::string> SplitCommandLine(const std::wstring& CommandLine);
 std::wstring WideFileName(std::string_view Name);
 
 // Maps a Windows system error number to a result code.
-std::uint16_t MapSystemError(unsigned long Error);
+TextResult MapSystemError(unsigned long Error);
 } // namespace kolvanta::platform

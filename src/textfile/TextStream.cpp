@@ -20,10 +20,6 @@ void SetResult(TextResult Result) {
     Pending = Result;
 }
 
-void SetPlatformResult(std::uint16_t Code) {
-    Pending = static_cast<TextResult>(Code);
-}
-
 // The automatic check after every operation but the two opens.
 void CheckResult() {
     if (Pending != TextResult::Ok) {
@@ -67,12 +63,12 @@ const char* FindLineEnd(const char* Start, const char* Stop) {
 // Reads the next block; false when nothing more could be read.
 bool Refill(TextStream& Stream) {
     std::size_t BytesRead = 0;
-    const std::uint16_t Code =
+    const TextResult Code =
         platform::ReadBlock(Stream.Handle, Stream.Buffer.data(), BufferSize, BytesRead);
     Stream.Position = 0;
     Stream.End = BytesRead;
-    if (Code != platform::CodeOk) {
-        SetPlatformResult(Code);
+    if (Code != TextResult::Ok) {
+        SetResult(Code);
         CheckResult();
     }
     return BytesRead > 0;
@@ -84,10 +80,10 @@ void WriteOut(TextStream& Stream) {
     if (Stream.Position == 0) {
         return;
     }
-    const std::uint16_t Code =
+    const TextResult Code =
         platform::WriteBlock(Stream.Handle, Stream.Buffer.data(), Stream.Position);
     Stream.Position = 0;
-    if (Code != platform::CodeOk) {
+    if (Code != TextResult::Ok) {
         SetResult(TextResult::DiskFull);
     }
 }
@@ -140,9 +136,9 @@ void CloseQuietly(TextStream& Stream) {
         WriteOut(Stream);
     }
     if (!platform::IsStandardHandle(Stream.Handle)) {
-        const std::uint16_t Code = platform::CloseFile(Stream.Handle);
-        if (Code != platform::CodeOk && Pending == TextResult::Ok) {
-            SetPlatformResult(Code);
+        const TextResult Code = platform::CloseFile(Stream.Handle);
+        if (Code != TextResult::Ok && Pending == TextResult::Ok) {
+            SetResult(Code);
         }
     }
     Stream.Handle = platform::NoHandle;
@@ -234,20 +230,20 @@ std::size_t FormatResultMessage(TextResult Code, char* Out, std::size_t Capacity
 
 TextResult OpenForReading(TextStream& Stream, const std::string& Name) {
     PrepareForOpen(Stream, TStreamMode::Reading);
-    const std::uint16_t Code = platform::OpenFileForReading(Name, Stream.Handle);
-    if (Code != platform::CodeOk) {
+    const TextResult Code = platform::OpenFileForReading(Name, Stream.Handle);
+    if (Code != TextResult::Ok) {
         Stream.Mode = TStreamMode::Closed;
-        SetPlatformResult(Code);
+        SetResult(Code);
     }
     return TakeResult();
 }
 
 TextResult CreateForWriting(TextStream& Stream, const std::string& Name) {
     PrepareForOpen(Stream, TStreamMode::Writing);
-    const std::uint16_t Code = platform::CreateFileForWriting(Name, Stream.Handle);
-    if (Code != platform::CodeOk) {
+    const TextResult Code = platform::CreateFileForWriting(Name, Stream.Handle);
+    if (Code != TextResult::Ok) {
         Stream.Mode = TStreamMode::Closed;
-        SetPlatformResult(Code);
+        SetResult(Code);
     }
     return TakeResult();
 }

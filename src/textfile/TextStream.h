@@ -16,23 +16,9 @@
 #include <string_view>
 
 namespace kolvanta {
-// Result code of a stream operation; platform errors keep their own numbers.
-enum class TextResult : std::uint16_t {
-    Ok = 0,
-    FileNotFound = 2,
-    InvalidFileName = 3,
-    TooManyOpenFiles = 4,
-    AccessDenied = 5,
-    InvalidHandle = 6,
-    InvalidDrive = 15,
-    ReadPastEnd = 100,
-    DiskFull = 101,
-    NotAssigned = 102,
-    NotOpen = 103,
-    NotOpenForInput = 104,
-    NotOpenForOutput = 105,
-    InvalidInput = 106,
-};
+// Result code of a stream operation: the platform layer's own, so that its
+// results pass through unchanged.
+using TextResult = platform::TextResult;
 
 enum class TStreamMode : std::uint8_t { Closed, Reading, Writing };
 

@@ -137,10 +137,10 @@ TEST_F(Win32Files, AnOpenFileRefusesEveryWriter) {
         const std::string Name = NameOf("shared" + std::to_string(Number++) + ".txt");
         WriteFileBytes(PathOf(Name), "kept");
         platform::THandle First = platform::NoHandle;
-        ASSERT_EQ(Open(Case.First, Name, First), 0);
+        ASSERT_EQ(Open(Case.First, Name, First), platform::TextResult::Ok);
         Hold(First);
         platform::THandle Second = platform::NoHandle;
-        EXPECT_EQ(Open(Case.Second, Name, Second), Case.Expected);
+        EXPECT_EQ(static_cast<std::uint16_t>(Open(Case.Second, Name, Second)), Case.Expected);
         if (Case.Expected == 0) {
             Hold(Second);
         } else {
@@ -160,7 +160,7 @@ TEST_F(Win32Files, OthersMayReadAnOpenFileButNotWriteIt) {
         platform::THandle Handle = platform::NoHandle;
         ASSERT_EQ(Writer ? platform::CreateFileForWriting(Name, Handle)
                          : platform::OpenFileForReading(Name, Handle),
-                  0);
+                  platform::TextResult::Ok);
         Hold(Handle);
         std::ifstream Reader(PathOf(Name), std::ios::binary);
         EXPECT_TRUE(Reader.is_open());
@@ -173,9 +173,9 @@ TEST_F(Win32Files, CreatingReplacesAnExistingFile) {
     const std::string Name = NameOf("old.txt");
     WriteFileBytes(PathOf(Name), "old contents");
     platform::THandle Handle = platform::NoHandle;
-    ASSERT_EQ(platform::CreateFileForWriting(Name, Handle), 0);
-    EXPECT_EQ(platform::WriteBlock(Handle, "new", 3), 0);
-    EXPECT_EQ(platform::CloseFile(Handle), 0);
+    ASSERT_EQ(platform::CreateFileForWriting(Name, Handle), platform::TextResult::Ok);
+    EXPECT_EQ(platform::WriteBlock(Handle, "new", 3), platform::TextResult::Ok);
+    EXPECT_EQ(platform::CloseFile(Handle), platform::TextResult::Ok);
     EXPECT_EQ(fs::file_size(PathOf(Name)), 3u);
 }
 
@@ -183,20 +183,22 @@ TEST_F(Win32Files, NamesAreUtf8) {
     // "Zürich, 東京"
     const std::string Name = NameOf("Z\xC3\xBCrich, \xE6\x9D\xB1\xE4\xBA\xAC.csv");
     platform::THandle Handle = platform::NoHandle;
-    ASSERT_EQ(platform::CreateFileForWriting(Name, Handle), 0);
-    EXPECT_EQ(platform::WriteBlock(Handle, "x\r\n", 3), 0);
-    EXPECT_EQ(platform::CloseFile(Handle), 0);
+    ASSERT_EQ(platform::CreateFileForWriting(Name, Handle), platform::TextResult::Ok);
+    EXPECT_EQ(platform::WriteBlock(Handle, "x\r\n", 3), platform::TextResult::Ok);
+    EXPECT_EQ(platform::CloseFile(Handle), platform::TextResult::Ok);
     EXPECT_TRUE(fs::exists(Dir / L"Z\u00FCrich, \u6771\u4EAC.csv"));
     EXPECT_TRUE(platform::FileExists(Name));
 
-    ASSERT_EQ(platform::OpenFileForReading(Name, Handle), 0);
+    ASSERT_EQ(platform::OpenFileForReading(Name, Handle), platform::TextResult::Ok);
     char Buffer[16];
     std::size_t BytesRead = 0;
-    EXPECT_EQ(platform::ReadBlock(Handle, Buffer, sizeof Buffer, BytesRead), 0);
+    EXPECT_EQ(platform::ReadBlock(Handle, Buffer, sizeof Buffer, BytesRead),
+              platform::TextResult::Ok);
     EXPECT_EQ(std::string(Buffer, BytesRead), "x\r\n");
-    EXPECT_EQ(platform::ReadBlock(Handle, Buffer, sizeof Buffer, BytesRead), 0);
+    EXPECT_EQ(platform::ReadBlock(Handle, Buffer, sizeof Buffer, BytesRead),
+              platform::TextResult::Ok);
     EXPECT_EQ(BytesRead, 0u);
-    EXPECT_EQ(platform::CloseFile(Handle), 0);
+    EXPECT_EQ(platform::CloseFile(Handle), platform::TextResult::Ok);
 }
 
 TEST_F(Win32Files, FailedOpensGiveTheSystemsErrorNumbers) {
@@ -223,8 +225,9 @@ TEST_F(Win32Files, FailedOpensGiveTheSystemsErrorNumbers) {
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         platform::THandle Handle = platform::NoHandle;
-        const std::uint16_t Code = Case.Writing ? platform::CreateFileForWriting(Case.Name, Handle)
-                                                : platform::OpenFileForReading(Case.Name, Handle);
+        const std::uint16_t Code = static_cast<std::uint16_t>(
+            Case.Writing ? platform::CreateFileForWriting(Case.Name, Handle)
+                         : platform::OpenFileForReading(Case.Name, Handle));
         EXPECT_EQ(Code, Case.Expected);
         EXPECT_EQ(Handle, platform::NoHandle);
     }
@@ -287,8 +290,8 @@ TEST_F(Win32Files, LongNamesAreNeverShortened) {
     const std::string Longer = Name + "g.csv";
     EXPECT_FALSE(platform::FileExists(Longer));
     platform::THandle Handle = platform::NoHandle;
-    EXPECT_NE(platform::OpenFileForReading(Longer, Handle), 0);
-    if (platform::CreateFileForWriting(Longer, Handle) == 0) {
+    EXPECT_NE(platform::OpenFileForReading(Longer, Handle), platform::TextResult::Ok);
+    if (platform::CreateFileForWriting(Longer, Handle) == platform::TextResult::Ok) {
         platform::CloseFile(Handle);
         EXPECT_TRUE(fs::exists(PathOf(Longer)));
     }
@@ -302,9 +305,9 @@ TEST_F(Win32Files, SameFileComparesVolumeAndIndex) {
     // The input is open for reading and the output for writing, each
     // sharing only reading, while they are compared.
     platform::THandle Held = platform::NoHandle;
-    ASSERT_EQ(platform::OpenFileForReading("dir\\data.csv", Held), 0);
+    ASSERT_EQ(platform::OpenFileForReading("dir\\data.csv", Held), platform::TextResult::Ok);
     Hold(Held);
-    ASSERT_EQ(platform::CreateFileForWriting("dir\\out.txt", Held), 0);
+    ASSERT_EQ(platform::CreateFileForWriting("dir\\out.txt", Held), platform::TextResult::Ok);
     Hold(Held);
     struct TCase {
         std::string First;
@@ -340,7 +343,7 @@ TEST(Win32Errors, MapsSystemErrorNumbersToResultCodes) {
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Error);
-        EXPECT_EQ(platform::MapSystemError(Case.Error), Case.Expected);
+        EXPECT_EQ(static_cast<std::uint16_t>(platform::MapSystemError(Case.Error)), Case.Expected);
     }
 }
 
