@@ -149,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     auto Run = std::make_unique<kolvanta::TRunState>();
     CheckProperty(kolvanta::ParseCommandLine(*Run, Arguments) == 0, "the arguments are valid");
     CheckProperty(kolvanta::OpenFiles(*Run) == 0, "both files open");
-    kolvanta::ReadRecords(*Run);
+    kolvanta::ReadRecords(Run->InFile, Run->Separator, Run->SkipFirstLine, Run->Table,
+                          Run->RecordCount);
     kolvanta::AnalyseColumns(Run->Table, Run->Descriptions);
     kolvanta::WriteAlignedTable(Run->OutFile, Run->Table, Run->Descriptions);
 

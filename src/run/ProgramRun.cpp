@@ -46,7 +46,7 @@ int RunProgram(TRunState& Run, const TArguments& Arguments) {
             Run.ErrorCode = OpenFiles(Run);
         }
         if (Run.ErrorCode == 0) {
-            ReadRecords(Run);
+            ReadRecords(Run.InFile, Run.Separator, Run.SkipFirstLine, Run.Table, Run.RecordCount);
             AnalyseColumns(Run.Table, Run.Descriptions);
             WriteAlignedTable(Run.OutFile, Run.Table, Run.Descriptions);
         }

@@ -6,24 +6,25 @@
 #include <string>
 
 namespace kolvanta {
-void ReadRecords(TRunState& Run) {
+void ReadRecords(TextStream& InFile, char Separator, bool SkipFirstLine, TAllFields& Table,
+                 std::int64_t& RecordCount) {
     bool FirstLine = true;
     std::string Spill;
     TFields Record;
-    while (!AtEnd(Run.InFile)) {
+    while (!AtEnd(InFile)) {
         // Trimming stops in front of an opening separator, so that a blank
         // separator such as a tab keeps the empty first value it announces.
-        const std::string_view Line = TrimBlanksUntil(ReadLine(Run.InFile, Spill), Run.Separator);
+        const std::string_view Line = TrimBlanksUntil(ReadLine(InFile, Spill), Separator);
         if (Line.empty()) {
             continue;
         }
-        ++Run.RecordCount;
-        if (!(Run.SkipFirstLine && FirstLine)) {
-            SplitLine(Line, Run.Separator, Record);
-            StoreRecord(Run.Table, Record);
+        ++RecordCount;
+        if (!(SkipFirstLine && FirstLine)) {
+            SplitLine(Line, Separator, Record);
+            StoreRecord(Table, Record);
         }
         FirstLine = false;
     }
-    CloseStream(Run.InFile);
+    CloseStream(InFile);
 }
 } // namespace kolvanta

@@ -2,8 +2,13 @@
 // passed over, the non-empty ones counted, the first of them left out under
 // -N, every other one split and stored. Closes the input file at its end.
 #pragma once
-#include "run/RunState.h"
+#include "table/TableModel.h"
+#include "textfile/TextStream.h"
+
+#include <cstdint>
 
 namespace kolvanta {
-void ReadRecords(TRunState& Run);
+// RecordCount grows by every non-empty line, the one left out included.
+void ReadRecords(TextStream& InFile, char Separator, bool SkipFirstLine, TAllFields& Table,
+                 std::int64_t& RecordCount);
 } // namespace kolvanta

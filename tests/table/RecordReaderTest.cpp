@@ -26,16 +26,22 @@ class ReadRecordsTest : public testing::Test {
     void SetUp() override { Dir = MakeScratchDir("kolvanta-reader-"); }
     void TearDown() override { fs::remove_all(Dir); }
 
-    // Reads Bytes as the input file of a fresh run.
-    std::unique_ptr<TRunState> ReadInput(const std::string& Bytes, char Separator,
-                                         bool SkipFirstLine) {
+    // What one reading leaves behind. It holds a stream buffer, so it lives
+    // on the heap.
+    struct TReading {
+        TextStream InFile;
+        TAllFields Table;
+        std::int64_t RecordCount = 0;
+    };
+
+    // Reads Bytes as the input file into a fresh table.
+    std::unique_ptr<TReading> ReadInput(const std::string& Bytes, char Separator,
+                                        bool SkipFirstLine) {
         const fs::path Path = Dir / "in.csv";
         WriteFileBytes(Path, Bytes);
-        auto Run = std::make_unique<TRunState>();
-        Run->Separator = Separator;
-        Run->SkipFirstLine = SkipFirstLine;
+        auto Run = std::make_unique<TReading>();
         EXPECT_EQ(OpenForReading(Run->InFile, Path.string()), TextResult::Ok);
-        ReadRecords(*Run);
+        ReadRecords(Run->InFile, Separator, SkipFirstLine, Run->Table, Run->RecordCount);
         return Run;
     }
 
