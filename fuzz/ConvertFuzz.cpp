@@ -74,10 +74,10 @@ std::vector<std::string_view> CutOutputLines(std::string_view Output) {
     return Lines;
 }
 
-void CheckCell(std::string_view Cell, std::string_view Value, char FieldType) {
+void CheckCell(std::string_view Cell, std::string_view Value, kolvanta::TFieldType FieldType) {
     const std::size_t Fill = Cell.size() - Value.size();
     const std::string Blanks(Fill, ' ');
-    if (FieldType == 'N') {
+    if (FieldType == kolvanta::TFieldType::Numeric) {
         CheckProperty(Cell == Blanks + std::string(Value), "a numeric cell is filled on the left");
     } else {
         CheckProperty(Cell == std::string(Value) + Blanks, "a text cell is filled on the right");
@@ -103,8 +103,10 @@ void CheckColumns(const kolvanta::TRunState& Run) {
     for (std::size_t Column = 0; Column < Columns.size(); ++Column) {
         CheckProperty(Columns[Column].Width == Longest[Column],
                       "a column is as wide as its longest value");
-        CheckProperty(Columns[Column].FieldType == (HasInteger[Column] ? 'N' : 'S'),
-                      "a column is numeric exactly when one of its values is an integer");
+        CheckProperty(
+            Columns[Column].FieldType ==
+                (HasInteger[Column] ? kolvanta::TFieldType::Numeric : kolvanta::TFieldType::Text),
+            "a column is numeric exactly when one of its values is an integer");
     }
 }
 

@@ -29,7 +29,7 @@ void WriteLinesInPlace(TextStream& OutFile, const TAllFields& Table,
             const std::string_view Value = NextValue(Cursor);
             const TFieldDescription& Description = Descriptions[Column];
             std::size_t At = Starts[Column];
-            if (Description.FieldType == 'N') {
+            if (Description.FieldType == TFieldType::Numeric) {
                 At += static_cast<std::size_t>(Description.Width) - Value.size();
             }
             CopyValueBytes(Line + At, Value);
@@ -58,7 +58,7 @@ void WriteLinesByCell(TextStream& OutFile, const TAllFields& Table,
 
 void WriteCell(TextStream& OutFile, std::string_view Value, const TFieldDescription& Column) {
     const auto Fill = static_cast<std::size_t>(Column.Width) - Value.size();
-    if (Column.FieldType == 'N') {
+    if (Column.FieldType == TFieldType::Numeric) {
         WriteBlanks(OutFile, Fill);
         WriteText(OutFile, Value);
     } else {

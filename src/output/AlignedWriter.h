@@ -3,6 +3,7 @@
 // the left, text columns on the right), two blanks after every column, CR LF
 // after every line. Closes the output file when done.
 #pragma once
+#include "output/ColumnAnalysis.h"
 #include "table/TableModel.h"
 #include "textfile/TextStream.h"
 

@@ -16,8 +16,8 @@ void AnalyseColumns(const TAllFields& Table, TFieldDescriptions& Descriptions) {
                 Description.Width = Length;
             }
             // Once numeric, a column stays so: the test has nothing to add.
-            if (Description.FieldType != 'N' && IsInteger(Value)) {
-                Description.FieldType = 'N';
+            if (Description.FieldType != TFieldType::Numeric && IsInteger(Value)) {
+                Description.FieldType = TFieldType::Numeric;
             }
         }
     }

@@ -2,6 +2,7 @@
 // files of a conversion. Written by the command line and the reading phase,
 // only read afterwards.
 #pragma once
+#include "output/ColumnAnalysis.h"
 #include "table/TableModel.h"
 #include "textfile/TextStream.h"
 

@@ -1,5 +1,5 @@
-// The in-memory table between reading and writing: the current record, the
-// stored records in input order, and one descriptor per column.
+// The in-memory table between reading and writing: the current record and
+// the stored records in input order.
 //
 // Stored records are not one heap object per value: their bytes are packed
 // into large blocks, each record as its value count followed by every value
@@ -42,14 +42,6 @@ struct TAllFields {
     // read as holding empty values in the missing places.
     std::size_t ColumnCount = 0;
 };
-
-struct TFieldDescription {
-    // Length in bytes of the longest value of the column.
-    std::int64_t Width = 0;
-    // 'S' for a text column (aligned left), 'N' for a numeric one (right).
-    char FieldType = 'S';
-};
-using TFieldDescriptions = std::vector<TFieldDescription>;
 
 // Appends the current record as the new last row of the table.
 void StoreRecord(TAllFields& Table, const TFields& Record);
