@@ -11,6 +11,7 @@
 #include "output/ColumnAnalysis.h"
 #include "output/IntegerTest.h"
 #include "run/CommandLine.h"
+#include "run/FileOpening.h"
 #include "run/RunState.h"
 #include "table/BlankTrimmer.h"
 #include "table/RecordReader.h"

@@ -1,7 +1,5 @@
 #include "run/CommandLine.h"
 
-#include "platform/Platform.h"
-
 namespace kolvanta {
 namespace {
 constexpr std::string_view PathDelimiters = "/\\:";
@@ -55,24 +53,6 @@ std::int32_t ParseCommandLine(TRunState& Run, const TArguments& Arguments) {
     }
     if (Arguments.size() > 2 && !ParseOptions(Run, Arguments)) {
         return 2;
-    }
-    return 0;
-}
-
-std::int32_t OpenFiles(TRunState& Run) {
-    if (!platform::FileExists(Run.InName)) {
-        return 5;
-    }
-    if (OpenForReading(Run.InFile, Run.InName) != TextResult::Ok) {
-        return 3;
-    }
-    // Creating the output over the input would destroy the data before it
-    // is read.
-    if (platform::SameFile(Run.InName, Run.OutName)) {
-        return 4;
-    }
-    if (CreateForWriting(Run.OutFile, Run.OutName) != TextResult::Ok) {
-        return 4;
     }
     return 0;
 }

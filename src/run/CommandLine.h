@@ -1,7 +1,7 @@
 // The command line and the file names: whether the run asks for help, the
-// checks of the arguments and options, the two names derived from them, and
-// the opening of the two files of a conversion. Every failure comes back as
-// an error code for the run; nothing is printed here.
+// checks of the arguments and options and the two names derived from them.
+// Every failure comes back as an error code for the run; nothing is printed
+// here.
 #pragma once
 #include "run/RunState.h"
 
@@ -19,11 +19,6 @@ bool IsHelpRequest(const TArguments& Arguments);
 // Checks the arguments and sets the names, the separator and the -N flag.
 // Returns 0, 1 (argument count) or 2 (an option rejected).
 std::int32_t ParseCommandLine(TRunState& Run, const TArguments& Arguments);
-
-// Tests and opens the input, then creates the output. Returns 0, 5 (no
-// input file), 3 (the input cannot be opened) or 4 (the output cannot be
-// created, or it is the input file itself).
-std::int32_t OpenFiles(TRunState& Run);
 
 // ASCII letters to capitals; every other byte stays, so the length does too.
 std::string UpperCaseAscii(std::string_view Text);

@@ -2,6 +2,7 @@
 
 #include "output/AlignedWriter.h"
 #include "output/ColumnAnalysis.h"
+#include "run/FileOpening.h"
 #include "run/HelpDisplay.h"
 #include "table/RecordReader.h"
 

@@ -1,7 +1,7 @@
 // Opening the two files of a conversion where the entries are POSIX ones:
 // symbolic links and a socket.
 #include "TestSupport.h"
-#include "run/CommandLine.h"
+#include "run/FileOpening.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

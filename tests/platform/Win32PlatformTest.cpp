@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/PlatformWin32.h"
 #include "run/CommandLine.h"
+#include "run/FileOpening.h"
 #include "run/RunState.h"
 
 #include <cstdlib>
