@@ -150,8 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const kolvanta::TArguments Arguments = MakeArguments(InBase, OutBase, Data[0], Data[1]);
 
     auto Run = std::make_unique<kolvanta::TRunState>();
-    CheckProperty(kolvanta::ParseCommandLine(*Run, Arguments) == 0, "the arguments are valid");
-    CheckProperty(kolvanta::OpenFiles(*Run) == 0, "both files open");
+    CheckProperty(kolvanta::ParseCommandLine(*Run, Arguments) == kolvanta::TUserError::None,
+                  "the arguments are valid");
+    CheckProperty(kolvanta::OpenFiles(*Run) == kolvanta::TUserError::None, "both files open");
     kolvanta::ReadRecords(Run->InFile, Run->Separator, Run->SkipFirstLine, Run->Table,
                           Run->RecordCount);
     kolvanta::AnalyseColumns(Run->Table, Run->Descriptions);

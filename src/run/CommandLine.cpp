@@ -40,9 +40,9 @@ bool IsHelpRequest(const TArguments& Arguments) {
     return Arguments.size() == 1 && UpperCaseAscii(Arguments[0]) == "-H";
 }
 
-std::int32_t ParseCommandLine(TRunState& Run, const TArguments& Arguments) {
+TUserError ParseCommandLine(TRunState& Run, const TArguments& Arguments) {
     if (Arguments.size() < 2 || Arguments.size() > 4) {
-        return 1;
+        return TUserError::InvalidParameterCount;
     }
     Run.InName = Arguments[0];
     Run.OutName = Arguments[1] == "*" ? std::string(FileNamePart(Arguments[0])) : Arguments[1];
@@ -52,9 +52,9 @@ std::int32_t ParseCommandLine(TRunState& Run, const TArguments& Arguments) {
         Run.OutName.insert(0, DirectoryPart(Run.InName));
     }
     if (Arguments.size() > 2 && !ParseOptions(Run, Arguments)) {
-        return 2;
+        return TUserError::InvalidParameters;
     }
-    return 0;
+    return TUserError::None;
 }
 
 std::string UpperCaseAscii(std::string_view Text) {

@@ -17,8 +17,9 @@ using TArguments = std::vector<std::string>;
 bool IsHelpRequest(const TArguments& Arguments);
 
 // Checks the arguments and sets the names, the separator and the -N flag.
-// Returns 0, 1 (argument count) or 2 (an option rejected).
-std::int32_t ParseCommandLine(TRunState& Run, const TArguments& Arguments);
+// Returns None, InvalidParameterCount or InvalidParameters (an option
+// rejected or given twice).
+TUserError ParseCommandLine(TRunState& Run, const TArguments& Arguments);
 
 // ASCII letters to capitals; every other byte stays, so the length does too.
 std::string UpperCaseAscii(std::string_view Text);

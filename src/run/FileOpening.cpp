@@ -3,21 +3,21 @@
 #include "platform/Platform.h"
 
 namespace kolvanta {
-std::int32_t OpenFiles(TRunState& Run) {
+TUserError OpenFiles(TRunState& Run) {
     if (!platform::FileExists(Run.InName)) {
-        return 5;
+        return TUserError::InputNotFound;
     }
     if (OpenForReading(Run.InFile, Run.InName) != TextResult::Ok) {
-        return 3;
+        return TUserError::CannotOpenInput;
     }
     // Creating the output over the input would destroy the data before it
     // is read.
     if (platform::SameFile(Run.InName, Run.OutName)) {
-        return 4;
+        return TUserError::CannotOpenOutput;
     }
     if (CreateForWriting(Run.OutFile, Run.OutName) != TextResult::Ok) {
-        return 4;
+        return TUserError::CannotOpenOutput;
     }
-    return 0;
+    return TUserError::None;
 }
 } // namespace kolvanta

@@ -5,11 +5,9 @@
 #pragma once
 #include "run/RunState.h"
 
-#include <cstdint>
-
 namespace kolvanta {
-// Tests and opens the input, then creates the output. Returns 0, 5 (no
-// input file), 3 (the input cannot be opened) or 4 (the output cannot be
-// created, or it is the input file itself).
-std::int32_t OpenFiles(TRunState& Run);
+// Tests and opens the input, then creates the output. Returns None,
+// InputNotFound, CannotOpenInput or CannotOpenOutput (it cannot be created,
+// or it is the input file itself).
+TUserError OpenFiles(TRunState& Run);
 } // namespace kolvanta

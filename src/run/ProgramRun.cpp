@@ -21,8 +21,8 @@ void WriteBanner() {
 
 void ReportResult(const TRunState& Run) {
     TextStream& Out = StandardOutput();
-    if (Run.ErrorCode != 0) {
-        WriteText(Out, ErrorMessages[static_cast<std::size_t>(Run.ErrorCode - 1)]);
+    if (Run.ErrorCode != TUserError::None) {
+        WriteText(Out, ErrorMessage(Run.ErrorCode));
         WriteChar(Out, '!');
         EndLine(Out);
     } else if (Run.RecordCount > 0) {
@@ -36,17 +36,17 @@ void ReportResult(const TRunState& Run) {
 int RunProgram(TRunState& Run, const TArguments& Arguments) {
     WriteBanner();
     Run.RecordCount = 0;
-    Run.ErrorCode = 0;
+    Run.ErrorCode = TUserError::None;
     Run.Separator = ';';
     Run.SkipFirstLine = false;
     if (IsHelpRequest(Arguments)) {
         ShowHelp();
     } else {
         Run.ErrorCode = ParseCommandLine(Run, Arguments);
-        if (Run.ErrorCode == 0) {
+        if (Run.ErrorCode == TUserError::None) {
             Run.ErrorCode = OpenFiles(Run);
         }
-        if (Run.ErrorCode == 0) {
+        if (Run.ErrorCode == TUserError::None) {
             ReadRecords(Run.InFile, Run.Separator, Run.SkipFirstLine, Run.Table, Run.RecordCount);
             AnalyseColumns(Run.Table, Run.Descriptions);
             WriteAlignedTable(Run.OutFile, Run.Table, Run.Descriptions);

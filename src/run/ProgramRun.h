@@ -4,18 +4,11 @@
 #include "run/CommandLine.h"
 #include "run/RunState.h"
 
-#include <array>
 #include <string_view>
 
 namespace kolvanta {
 inline constexpr std::string_view ProgramVersion = "1.0";
 inline constexpr std::string_view ReleaseDate = "September 2025";
-
-// The messages of the user errors, indexed by ErrorCode 1 to 5.
-inline constexpr std::array<std::string_view, 5> ErrorMessages = {
-    "Invalid number of parameters", "Invalid parameter(s)", "Cannot open input file",
-    "Cannot open output file",      "Input file not found",
-};
 
 void WriteBanner();
 

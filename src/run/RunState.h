@@ -3,6 +3,7 @@
 // only read afterwards.
 #pragma once
 #include "output/ColumnAnalysis.h"
+#include "run/UserError.h"
 #include "table/TableModel.h"
 #include "textfile/TextStream.h"
 
@@ -11,8 +12,8 @@
 
 namespace kolvanta {
 struct TRunState {
-    // 0, or the first user error of the run, 1 to 5.
-    std::int32_t ErrorCode = 0;
+    // None, or the first user error of the run.
+    TUserError ErrorCode = TUserError::None;
     // Non-empty input lines read, a first line left out under -N included.
     std::int64_t RecordCount = 0;
 

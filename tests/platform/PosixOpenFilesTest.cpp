@@ -18,6 +18,11 @@ using testing_support::MakeScratchDir;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
 
+constexpr TUserError Opened = TUserError::None;
+constexpr TUserError NotFound = TUserError::InputNotFound;
+constexpr TUserError InputRefused = TUserError::CannotOpenInput;
+constexpr TUserError OutputRefused = TUserError::CannotOpenOutput;
+
 class PosixOpenFiles : public testing::Test {
   protected:
     void SetUp() override {
@@ -59,15 +64,15 @@ TEST_F(PosixOpenFiles, JudgesLinksByTheirTargetsAndSparesTheOutput) {
     struct TCase {
         const char* Input;
         const char* Output;
-        std::int32_t Expected;
+        TUserError Expected;
     };
     const TCase Cases[] = {
-        {"dangling.csv", "old.txt", 5},
-        {"to-folder.csv", "old.txt", 5},
-        {"socket.csv", "old.txt", 3},
-        {"data.csv", "soft.txt", 4}, // the output would be the input itself
-        {"to-data.csv", "data.csv", 4},
-        {"to-data.csv", "new.txt", 0},
+        {"dangling.csv", "old.txt", NotFound},
+        {"to-folder.csv", "old.txt", NotFound},
+        {"socket.csv", "old.txt", InputRefused},
+        {"data.csv", "soft.txt", OutputRefused}, // the output would be the input itself
+        {"to-data.csv", "data.csv", OutputRefused},
+        {"to-data.csv", "new.txt", Opened},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(std::string(Case.Input) + " " + Case.Output);
@@ -77,10 +82,11 @@ TEST_F(PosixOpenFiles, JudgesLinksByTheirTargetsAndSparesTheOutput) {
         EXPECT_EQ(OpenFiles(*Run), Case.Expected);
         EXPECT_EQ(ReadFileBytes(Dir / "data.csv"), "a;b");
         EXPECT_EQ(ReadFileBytes(Dir / "old.txt"), "keep me");
-        EXPECT_EQ(Run->InFile.Mode, Case.Expected == 0 || Case.Expected == 4 ? TStreamMode::Reading
-                                                                             : TStreamMode::Closed);
+        EXPECT_EQ(Run->InFile.Mode, Case.Expected == Opened || Case.Expected == OutputRefused
+                                        ? TStreamMode::Reading
+                                        : TStreamMode::Closed);
         EXPECT_EQ(Run->OutFile.Mode,
-                  Case.Expected == 0 ? TStreamMode::Writing : TStreamMode::Closed);
+                  Case.Expected == Opened ? TStreamMode::Writing : TStreamMode::Closed);
     }
 }
 } // namespace

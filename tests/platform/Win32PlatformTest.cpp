@@ -81,7 +81,7 @@ TEST(Win32CommandLine, TakesBackslashesAndDrivesAsPathDelimiters) {
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Input + " " + Case.Output);
         auto Run = std::make_unique<TRunState>();
-        ASSERT_EQ(ParseCommandLine(*Run, {Case.Input, Case.Output}), 0);
+        ASSERT_EQ(ParseCommandLine(*Run, {Case.Input, Case.Output}), TUserError::None);
         EXPECT_EQ(Run->InName, Case.InName);
         EXPECT_EQ(Run->OutName, Case.OutName);
     }
@@ -109,8 +109,8 @@ TEST_F(Win32Files, OpensNamesWithBackslashesSlashesAndDriveLetters) {
         SCOPED_TRACE(Case.Arguments[0] + " " + Case.Arguments[1]);
         fs::remove(Dir / Case.Output);
         auto Run = std::make_unique<TRunState>();
-        ASSERT_EQ(ParseCommandLine(*Run, Case.Arguments), 0);
-        EXPECT_EQ(OpenFiles(*Run), 0);
+        ASSERT_EQ(ParseCommandLine(*Run, Case.Arguments), TUserError::None);
+        EXPECT_EQ(OpenFiles(*Run), TUserError::None);
         EXPECT_TRUE(fs::exists(Dir / Case.Output));
     }
 }

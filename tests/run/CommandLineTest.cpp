@@ -7,6 +7,10 @@
 
 namespace kolvanta {
 namespace {
+constexpr TUserError Valid = TUserError::None;
+constexpr TUserError BadCount = TUserError::InvalidParameterCount;
+constexpr TUserError Rejected = TUserError::InvalidParameters;
+
 std::string JoinArguments(const TArguments& Arguments) {
     std::string Joined;
     for (const std::string& Argument : Arguments) {
@@ -34,20 +38,20 @@ TEST(IsHelpRequest, HoldsForOneArgumentReadingMinusH) {
 TEST(ParseCommandLine, WantsTwoToFourArguments) {
     struct TCase {
         TArguments Arguments;
-        std::int32_t Expected;
+        TUserError Expected;
     };
     const TCase Cases[] = {
-        {{}, 1},
-        {{"data"}, 1},
-        {{"-H"}, 1}, // a help request is decided before, not here
-        {{"data", "out"}, 0},
-        {{"data", "out", "-N"}, 0},
-        {{"data", "out", "-N", "-S:,"}, 0},
-        {{"data", "out", "-N", "-S:,", "x"}, 1},
-        {{"data", "out", "-N", "-S:,", "-N"}, 1}, // five, all looking valid
-        {{"a", "b", "c", "d", "e", "f"}, 1},
-        {{"-N", "out"}, 0}, // an option in place 1 or 2 is a file name
-        {{"data", "-S:,"}, 0},
+        {{}, BadCount},
+        {{"data"}, BadCount},
+        {{"-H"}, BadCount}, // a help request is decided before, not here
+        {{"data", "out"}, Valid},
+        {{"data", "out", "-N"}, Valid},
+        {{"data", "out", "-N", "-S:,"}, Valid},
+        {{"data", "out", "-N", "-S:,", "x"}, BadCount},
+        {{"data", "out", "-N", "-S:,", "-N"}, BadCount}, // five, all looking valid
+        {{"a", "b", "c", "d", "e", "f"}, BadCount},
+        {{"-N", "out"}, Valid}, // an option in place 1 or 2 is a file name
+        {{"data", "-S:,"}, Valid},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(JoinArguments(Case.Arguments));
@@ -83,7 +87,7 @@ TEST(ParseCommandLine, DerivesBothFileNames) {
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Input + " " + Case.Output);
         TRunState Run;
-        ASSERT_EQ(ParseCommandLine(Run, {Case.Input, Case.Output}), 0);
+        ASSERT_EQ(ParseCommandLine(Run, {Case.Input, Case.Output}), Valid);
         EXPECT_EQ(Run.InName, Case.InName);
         EXPECT_EQ(Run.OutName, Case.OutName);
     }
@@ -92,33 +96,33 @@ TEST(ParseCommandLine, DerivesBothFileNames) {
 TEST(ParseCommandLine, ReadsTheOptions) {
     struct TCase {
         TArguments Options;
-        std::int32_t Expected;
+        TUserError Expected;
         char Separator;
         bool SkipFirstLine;
     };
     const TCase Cases[] = {
-        {{"-s:,"}, 0, ',', false},
-        {{"-S:a"}, 0, 'A', false}, // taken from the upper-cased text
-        {{"-S: "}, 0, ' ', false},
-        {{"-S:\t"}, 0, '\t', false},
-        {{"-S:7"}, 0, '7', false},
-        {{"-S:#", "-n"}, 0, '#', true},
-        {{"-n", "-S:#"}, 0, '#', true},
-        {{"-n"}, 0, ';', true},
-        {{"-N"}, 0, ';', true},
-        {{"-S:"}, 2, ';', false},
-        {{"-S:;;"}, 2, ';', false},
-        {{"-S"}, 2, ';', false},
-        {{"-S:\xC3\xBC"}, 2, ';', false}, // a two-byte character
-        {{"-N:"}, 2, ';', false},
-        {{"-NX"}, 2, ';', false},
-        {{"N"}, 2, ';', false},
-        {{""}, 2, ';', false},
-        {{"-S:;", "-S:,"}, 2, ',', false},
-        {{"-S:,", "-S:,"}, 2, ',', false},
-        {{"-N", "-N"}, 2, ';', true},
-        {{"-N", "-n"}, 2, ';', true},
-        {{"-X", "-N"}, 2, ';', true}, // a rejected option does not end the loop
+        {{"-s:,"}, Valid, ',', false},
+        {{"-S:a"}, Valid, 'A', false}, // taken from the upper-cased text
+        {{"-S: "}, Valid, ' ', false},
+        {{"-S:\t"}, Valid, '\t', false},
+        {{"-S:7"}, Valid, '7', false},
+        {{"-S:#", "-n"}, Valid, '#', true},
+        {{"-n", "-S:#"}, Valid, '#', true},
+        {{"-n"}, Valid, ';', true},
+        {{"-N"}, Valid, ';', true},
+        {{"-S:"}, Rejected, ';', false},
+        {{"-S:;;"}, Rejected, ';', false},
+        {{"-S"}, Rejected, ';', false},
+        {{"-S:\xC3\xBC"}, Rejected, ';', false}, // a two-byte character
+        {{"-N:"}, Rejected, ';', false},
+        {{"-NX"}, Rejected, ';', false},
+        {{"N"}, Rejected, ';', false},
+        {{""}, Rejected, ';', false},
+        {{"-S:;", "-S:,"}, Rejected, ',', false},
+        {{"-S:,", "-S:,"}, Rejected, ',', false},
+        {{"-N", "-N"}, Rejected, ';', true},
+        {{"-N", "-n"}, Rejected, ';', true},
+        {{"-X", "-N"}, Rejected, ';', true}, // a rejected option does not end the loop
     };
     for (const TCase& Case : Cases) {
         // No file "data.csv" exists: the options are judged without looking.
@@ -128,7 +132,7 @@ TEST(ParseCommandLine, ReadsTheOptions) {
         TRunState Run;
         EXPECT_EQ(ParseCommandLine(Run, Arguments), Case.Expected);
         // Settings matter only for a valid command line.
-        if (Case.Expected == 0) {
+        if (Case.Expected == Valid) {
             EXPECT_EQ(Run.Separator, Case.Separator);
             EXPECT_EQ(Run.SkipFirstLine, Case.SkipFirstLine);
         }

@@ -14,6 +14,11 @@ using testing_support::MakeScratchDir;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
 
+constexpr TUserError Opened = TUserError::None;
+constexpr TUserError NotFound = TUserError::InputNotFound;
+constexpr TUserError InputRefused = TUserError::CannotOpenInput;
+constexpr TUserError OutputRefused = TUserError::CannotOpenOutput;
+
 // A scratch directory holding the input data.csv ("a;b") and an existing
 // output old.txt ("keep me"), so that every case can see whether the output
 // was touched.
@@ -30,7 +35,7 @@ class OpenFilesTest : public testing::Test {
         fs::remove_all(Dir);
     }
 
-    std::int32_t OpenNames(const std::string& Input, const std::string& Output) {
+    TUserError OpenNames(const std::string& Input, const std::string& Output) {
         Run->InName = (Dir / Input).string();
         Run->OutName = (Dir / Output).string();
         return OpenFiles(*Run);
@@ -39,15 +44,17 @@ class OpenFilesTest : public testing::Test {
     // Opens the two names in a fresh run and checks the result, that the
     // input and the existing output are unchanged, and which streams are open.
     void ExpectOpenResult(const std::string& Input, const std::string& Output,
-                          std::int32_t Expected) {
+                          TUserError Expected) {
         Run = std::make_unique<TRunState>();
         EXPECT_EQ(OpenNames(Input, Output), Expected);
         EXPECT_EQ(ReadFileBytes(Dir / "data.csv"), "a;b");
         EXPECT_EQ(ReadFileBytes(Dir / "old.txt"), "keep me");
         // The input stays open, unread, when only the output fails.
-        EXPECT_EQ(Run->InFile.Mode,
-                  Expected == 0 || Expected == 4 ? TStreamMode::Reading : TStreamMode::Closed);
-        EXPECT_EQ(Run->OutFile.Mode, Expected == 0 ? TStreamMode::Writing : TStreamMode::Closed);
+        EXPECT_EQ(Run->InFile.Mode, Expected == Opened || Expected == OutputRefused
+                                        ? TStreamMode::Reading
+                                        : TStreamMode::Closed);
+        EXPECT_EQ(Run->OutFile.Mode,
+                  Expected == Opened ? TStreamMode::Writing : TStreamMode::Closed);
     }
 
     fs::path Dir;
@@ -55,7 +62,7 @@ class OpenFilesTest : public testing::Test {
 };
 
 TEST_F(OpenFilesTest, OpensTheInputAndCreatesTheOutput) {
-    ASSERT_EQ(OpenNames("data.csv", "old.txt"), 0);
+    ASSERT_EQ(OpenNames("data.csv", "old.txt"), Opened);
     EXPECT_EQ(Run->InFile.Mode, TStreamMode::Reading);
     EXPECT_EQ(Run->OutFile.Mode, TStreamMode::Writing);
     EXPECT_EQ(ReadFileBytes(Dir / "old.txt"), ""); // emptied at once
@@ -68,13 +75,15 @@ TEST_F(OpenFilesTest, ReportsTheFirstFailureAndSparesTheOutput) {
     struct TCase {
         const char* Input;
         const char* Output;
-        std::int32_t Expected;
+        TUserError Expected;
     };
     const TCase Cases[] = {
-        {"missing.csv", "old.txt", 5},     {"folder.csv", "old.txt", 5}, // a directory is no file
-        {"data.csv", "no-dir/out.txt", 4}, {"data.csv", "folder.csv", 4},
-        {"data.csv", "hard.txt", 4}, // the output would be the input itself
-        {"data.csv", "new.txt", 0},
+        {"missing.csv", "old.txt", NotFound},
+        {"folder.csv", "old.txt", NotFound}, // a directory is no file
+        {"data.csv", "no-dir/out.txt", OutputRefused},
+        {"data.csv", "folder.csv", OutputRefused},
+        {"data.csv", "hard.txt", OutputRefused}, // the output would be the input itself
+        {"data.csv", "new.txt", Opened},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(std::string(Case.Input) + " " + Case.Output);
