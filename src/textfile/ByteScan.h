@@ -45,20 +45,4 @@ inline std::uint64_t DropFirstMatch(std::uint64_t Mask) {
         return Mask & ~(std::uint64_t{1} << (63 - std::countl_zero(Mask)));
     }
 }
-
-// The first Byte in [Start, Stop), or Stop.
-inline const char* FindByte(const char* Start, const char* Stop, char Byte) {
-    const char* Scan = Start;
-    while (Stop - Scan >= 8) {
-        const std::uint64_t Mask = MatchBytes(LoadWord(Scan), Byte);
-        if (Mask != 0) {
-            return Scan + FirstMatch(Mask);
-        }
-        Scan += 8;
-    }
-    while (Scan != Stop && *Scan != Byte) {
-        ++Scan;
-    }
-    return Scan;
-}
 } // namespace kolvanta

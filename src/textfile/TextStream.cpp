@@ -407,9 +407,6 @@ void CloseStream(TextStream& Stream) {
 TextStream& StandardOutput() {
     return ConsoleOutput;
 }
-TextStream& StandardError() {
-    return ConsoleError;
-}
 
 void OpenConsoleStreams() {
     OpenConsole(ConsoleOutput, platform::StandardOutputHandle());

@@ -84,7 +84,6 @@ void EndLine(TextStream& Stream);
 void CloseStream(TextStream& Stream);
 
 TextStream& StandardOutput();
-TextStream& StandardError();
 
 // Opens the two console streams; runs before anything else writes.
 void OpenConsoleStreams();
