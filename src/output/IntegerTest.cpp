@@ -76,14 +76,18 @@ bool IsInteger(std::string_view Value) {
     unsigned Base = 10;
     if (Scan != Stop) {
         if (*Scan == '$' || *Scan == 'x' || *Scan == 'X') {
-            Base = 16, ++Scan;
+            Base = 16;
+            ++Scan;
         } else if (*Scan == '&') {
-            Base = 8, ++Scan;
+            Base = 8;
+            ++Scan;
         } else if (*Scan == '%') {
-            Base = 2, ++Scan;
+            Base = 2;
+            ++Scan;
         } else if (*Scan == '0' && Stop - Scan >= 2 && (Scan[1] == 'x' || Scan[1] == 'X')) {
             // "0x" in this place is always the prefix, never a zero digit.
-            Base = 16, Scan += 2;
+            Base = 16;
+            Scan += 2;
         }
     }
     const unsigned char* const Digits = Scan;

@@ -81,11 +81,14 @@ std::size_t WellFormedLength(const unsigned char* Text, std::size_t Size) {
     if (Lead < 0x80) {
         return 1;
     } else if ((Lead & 0xE0) == 0xC0) {
-        Length = 2, Value = Lead & 0x1F;
+        Length = 2;
+        Value = Lead & 0x1F;
     } else if ((Lead & 0xF0) == 0xE0) {
-        Length = 3, Value = Lead & 0x0F;
+        Length = 3;
+        Value = Lead & 0x0F;
     } else if ((Lead & 0xF8) == 0xF0) {
-        Length = 4, Value = Lead & 0x07;
+        Length = 4;
+        Value = Lead & 0x07;
     } else {
         return 0;
     }
