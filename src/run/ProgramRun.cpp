@@ -35,10 +35,6 @@ void ReportResult(const TRunState& Run) {
 
 int RunProgram(TRunState& Run, const TArguments& Arguments) {
     WriteBanner();
-    Run.RecordCount = 0;
-    Run.ErrorCode = TUserError::None;
-    Run.Separator = ';';
-    Run.SkipFirstLine = false;
     if (IsHelpRequest(Arguments)) {
         ShowHelp();
     } else {

@@ -18,5 +18,7 @@ void ReportResult(const TRunState& Run);
 
 // Runs the program on the arguments from number 1 on and returns the exit
 // status of a normal run. Failures end the process from the failure report.
+// Run is a fresh run state: its defaults (no error, no record read, the
+// semicolon, no -N) are the ones the run starts from.
 int RunProgram(TRunState& Run, const TArguments& Arguments);
 } // namespace kolvanta
