@@ -164,6 +164,27 @@ void OpenConsole(TextStream& Stream, platform::THandle Handle) {
     Stream.Position = 0;
     Stream.IsConsole = true;
 }
+
+// The texts of the named result codes; any other code is reported by number.
+struct TResultMessage {
+    TextResult Code;
+    const char* Text;
+};
+constexpr TResultMessage ResultMessages[] = {
+    {TextResult::FileNotFound, "File not found"},
+    {TextResult::InvalidFileName, "Invalid filename"},
+    {TextResult::TooManyOpenFiles, "Too many open files"},
+    {TextResult::AccessDenied, "Access denied"},
+    {TextResult::InvalidHandle, "Invalid file handle"},
+    {TextResult::InvalidDrive, "Invalid drive specified"},
+    {TextResult::ReadPastEnd, "Read past end of file"},
+    {TextResult::DiskFull, "Disk Full"},
+    {TextResult::NotAssigned, "File not assigned"},
+    {TextResult::NotOpen, "File not open"},
+    {TextResult::NotOpenForInput, "File not open for input"},
+    {TextResult::NotOpenForOutput, "File not open for output"},
+    {TextResult::InvalidInput, "Invalid input"},
+};
 } // namespace
 
 TextStream::~TextStream() {
@@ -178,48 +199,11 @@ TextResult PendingResult() {
 
 std::size_t FormatResultMessage(TextResult Code, char* Out, std::size_t Capacity) {
     const char* Text = nullptr;
-    switch (Code) {
-    case TextResult::FileNotFound:
-        Text = "File not found";
-        break;
-    case TextResult::InvalidFileName:
-        Text = "Invalid filename";
-        break;
-    case TextResult::TooManyOpenFiles:
-        Text = "Too many open files";
-        break;
-    case TextResult::AccessDenied:
-        Text = "Access denied";
-        break;
-    case TextResult::InvalidHandle:
-        Text = "Invalid file handle";
-        break;
-    case TextResult::InvalidDrive:
-        Text = "Invalid drive specified";
-        break;
-    case TextResult::ReadPastEnd:
-        Text = "Read past end of file";
-        break;
-    case TextResult::DiskFull:
-        Text = "Disk Full";
-        break;
-    case TextResult::NotAssigned:
-        Text = "File not assigned";
-        break;
-    case TextResult::NotOpen:
-        Text = "File not open";
-        break;
-    case TextResult::NotOpenForInput:
-        Text = "File not open for input";
-        break;
-    case TextResult::NotOpenForOutput:
-        Text = "File not open for output";
-        break;
-    case TextResult::InvalidInput:
-        Text = "Invalid input";
-        break;
-    default:
-        break;
+    for (const TResultMessage& Known : ResultMessages) {
+        if (Known.Code == Code) {
+            Text = Known.Text;
+            break;
+        }
     }
     const int Length = Text != nullptr
                            ? std::snprintf(Out, Capacity, "%s", Text)
