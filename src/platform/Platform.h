@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
 
 namespace kolvanta::platform {
 // A file handle as the operating system gives it (a descriptor on POSIX, a
@@ -99,3 +102,12 @@ int CaptureCallChain(void** Addresses, int Capacity);
 // destructor or flushing anything.
 [[noreturn]] void ExitProcess(int Status);
 } // namespace kolvanta::platform
+
+// The address the calling function will return to, as the failure report
+// names it. It must expand inside that function, not in a call of its own,
+// so it is a macro; the compilers spell it differently.
+#if defined(_MSC_VER)
+#define KOLVANTA_RETURN_ADDRESS() _ReturnAddress()
+#else
+#define KOLVANTA_RETURN_ADDRESS() __builtin_return_address(0)
+#endif

@@ -68,11 +68,11 @@ struct TReportText {
 void ReportFailure(TextResult Code) {
     char Message[64];
     const std::size_t Length = FormatResultMessage(Code, Message, sizeof Message);
-    EndWithReport("EInOutError", Message, Length, __builtin_return_address(0));
+    EndWithReport("EInOutError", Message, Length, KOLVANTA_RETURN_ADDRESS());
 }
 
 void ReportOutOfMemory() {
     static constexpr char Message[] = "Out of memory";
-    EndWithReport("EOutOfMemory", Message, sizeof Message - 1, __builtin_return_address(0));
+    EndWithReport("EOutOfMemory", Message, sizeof Message - 1, KOLVANTA_RETURN_ADDRESS());
 }
 } // namespace kolvanta
