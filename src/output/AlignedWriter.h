@@ -1,7 +1,8 @@
 // Writes the analysed table as aligned text: one line per stored record,
-// every value padded with blanks to its column's width (numeric columns on
-// the left, text columns on the right), two blanks after every column, CR LF
-// after every line. Closes the output file when done.
+// every value padded with blanks to its column's width (numeric columns
+// aligned right, so padded on the left; text columns aligned left, padded on
+// the right), two blanks after every column, CR LF after every line. Closes
+// the output file when done.
 #pragma once
 #include "output/ColumnAnalysis.h"
 #include "table/TableModel.h"
