@@ -1,5 +1,5 @@
 # The fuzz targets, shared by the libFuzzer build (fuzz/CMakeLists.txt) and
-# the corpus replays that run as plain tests (tests/faults/CMakeLists.txt).
+# the corpus replays that run as plain tests (Replay.cmake).
 # Target NAME lives in fuzz/<Name>Fuzz.cpp and keeps its seed corpus in
 # fuzz/corpus/NAME/.
 set(KOLVANTA_FUZZ_TARGETS trim split integer stream convert)

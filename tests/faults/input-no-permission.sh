@@ -3,10 +3,10 @@
 # input file!" and leaves the existing output file (writable by anyone, so a
 # wrong attempt to create it would show) as it was. Root may open any file,
 # so as root the program runs as the unprivileged user 65534 through setpriv.
-# Usage: input-no-permission.sh BINARY
+# Usage: input-no-permission.sh BINARY CHECKER
 set -u
 Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/../lib.sh"
+. "$Here/lib.sh"
 Binary=$1
 
 set --
@@ -21,7 +21,6 @@ chmod 000 "$Work/data.csv"
 printf 'keep me\n' >"$Work/out.txt"
 chmod 666 "$Work/out.txt"
 cp "$Work/out.txt" "$Scratch/expected.txt"
-{ WriteBanner; printf 'Cannot open input file!\r\n'; } >"$Scratch/expected-stdout"
 
 # The build folder may be closed to that user; a copy in the scratch folder
 # is not.
@@ -30,7 +29,7 @@ chmod 755 "$Scratch/kolvanta"
 
 RunProgram "$Work" "$Scratch" "$@" "$Scratch/kolvanta" data out
 CheckStatus 0 "$Status"
-CompareFiles "standard output" "$Scratch/expected-stdout" "$Scratch/stdout"
+ExpectStdout "Cannot open input file!"
 CheckEmptyStderr "$Scratch/stderr"
 CompareFiles out.txt "$Scratch/expected.txt" "$Work/out.txt"
 Finish input-no-permission

@@ -3,7 +3,7 @@
 # program starts, so the banner cannot be written: the failure report goes
 # to standard error with "Disk Full", the exit status is 217, and the run
 # goes no further, so no output file is created.
-# Usage: stdout_closed_pipe.sh BINARY CHECKER
+# Usage: stdout-closed-pipe.sh BINARY CHECKER
 set -u
 Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/lib.sh"

@@ -2,10 +2,10 @@
 # Standard output leads to /dev/full, so already the banner cannot be written:
 # the failure report on standard error names "Disk Full" and the exit status
 # is 217; the run goes no further.
-# Usage: stdout-full.sh BINARY
+# Usage: stdout-full.sh BINARY CHECKER
 set -u
 Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/../lib.sh"
+. "$Here/lib.sh"
 Binary=$1
 
 [ -c /dev/full ] || { echo "SKIP: no /dev/full"; exit 77; }

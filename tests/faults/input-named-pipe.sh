@@ -4,7 +4,7 @@
 # than a stream block, the third ends without a line end, and then the
 # writer closes the pipe. The pipe converts exactly like a file with the
 # same bytes, and the writer closing it is the end of the input.
-# Usage: input_named_pipe.sh BINARY CHECKER
+# Usage: input-named-pipe.sh BINARY CHECKER
 set -u
 Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/lib.sh"

@@ -4,18 +4,18 @@
 # is twice as large. The failure report names "Out of memory", the exit
 # status is 217, no result line follows the banner, and the output file,
 # created before reading began, is still empty.
-#   records    many short records fill the table
-#   long-line  one line without a line end grows until memory runs out
-# The sanitizers reserve address space in bulk, so a sanitized build skips.
-# Usage: out_of_memory.sh BINARY CHECKER CASE SANITIZED
+#   many-records   many short records fill the table
+#   one-long-line  one line without a line end grows until memory runs out
+# The sanitizers reserve address space in bulk, so a sanitized build
+# (KOLVANTA_SANITIZED=1 in the environment) skips.
+# Usage: out-of-memory.sh BINARY CHECKER CASE
 set -u
 Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/lib.sh"
 Binary=$1
 Case=$3
-Sanitized=$4
 
-[ "$Sanitized" = 0 ] || { echo "SKIP: a sanitized build reserves address space in bulk"; exit 77; }
+[ "${KOLVANTA_SANITIZED:-0}" = 0 ] || { echo "SKIP: a sanitized build reserves address space in bulk"; exit 77; }
 command -v prlimit >/dev/null 2>&1 || { echo "SKIP: no prlimit"; exit 77; }
 Limit=$((64 * 1024 * 1024))
 InputSize=$((2 * Limit))
@@ -29,10 +29,10 @@ ExpectStdout "Successful conversion of 2 records to text lines."
 [ "$Failed" = 0 ] || { echo "the limit is too low for this system"; Finish "out-of-memory-$Case"; }
 
 case $Case in
-records)
+many-records)
     yes 'abcdefgh;12345678;ijklmnop' | head -c $InputSize >"$Work/data.csv"
     ;;
-long-line)
+one-long-line)
     head -c $InputSize /dev/zero | tr '\000' 'a' >"$Work/data.csv"
     ;;
 *)

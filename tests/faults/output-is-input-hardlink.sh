@@ -2,10 +2,10 @@
 # The output name is a hard link to the input: creating it would empty the
 # input, so the run reports "Cannot open output file!" and the input keeps
 # its bytes.
-# Usage: output-is-input-hardlink.sh BINARY
+# Usage: output-is-input-hardlink.sh BINARY CHECKER
 set -u
 Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/../lib.sh"
+. "$Here/lib.sh"
 Binary=$1
 
 MakeScratch
@@ -15,8 +15,7 @@ ln "$Work/data.csv" "$Work/out.txt"
 
 RunProgram "$Work" "$Scratch" "$Binary" data out
 CheckStatus 0 "$Status"
-{ WriteBanner; printf 'Cannot open output file!\r\n'; } >"$Scratch/expected-stdout"
-CompareFiles "standard output" "$Scratch/expected-stdout" "$Scratch/stdout"
+ExpectStdout "Cannot open output file!"
 CheckEmptyStderr "$Scratch/stderr"
 CompareFiles data.csv "$Scratch/expected.txt" "$Work/data.csv"
 Finish output-is-input-hardlink

@@ -2,10 +2,10 @@
 # The output file leads to /dev/full, so writing the table fails for want of
 # space: the failure report names "Disk Full", the exit status is 217 and no
 # result line follows the banner.
-# Usage: full-disk.sh BINARY
+# Usage: full-disk.sh BINARY CHECKER
 set -u
 Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/../lib.sh"
+. "$Here/lib.sh"
 Binary=$1
 
 [ -c /dev/full ] || { echo "SKIP: no /dev/full"; exit 77; }
@@ -15,7 +15,6 @@ ln -s /dev/full "$Work/out.txt"
 
 RunProgram "$Work" "$Scratch" "$Binary" data out
 CheckStatus 217 "$Status"
-WriteBanner >"$Scratch/expected-stdout"
-CompareFiles "standard output" "$Scratch/expected-stdout" "$Scratch/stdout"
+ExpectStdout
 CheckFailureReport "$Scratch/stderr" "EInOutError: Disk Full"
 Finish full-disk

@@ -2,10 +2,10 @@
 # The input name denotes a UNIX socket: it exists and is no directory, but
 # cannot be opened for reading, so the run reports "Cannot open input file!"
 # and leaves the existing output file as it was.
-# Usage: input-socket.sh BINARY
+# Usage: input-socket.sh BINARY CHECKER
 set -u
 Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/../lib.sh"
+. "$Here/lib.sh"
 Binary=$1
 
 command -v python3 >/dev/null 2>&1 || { echo "SKIP: no python3 to make a socket"; exit 77; }
@@ -17,8 +17,7 @@ cp "$Work/out.txt" "$Scratch/expected.txt"
 
 RunProgram "$Work" "$Scratch" "$Binary" data out
 CheckStatus 0 "$Status"
-{ WriteBanner; printf 'Cannot open input file!\r\n'; } >"$Scratch/expected-stdout"
-CompareFiles "standard output" "$Scratch/expected-stdout" "$Scratch/stdout"
+ExpectStdout "Cannot open input file!"
 CheckEmptyStderr "$Scratch/stderr"
 CompareFiles out.txt "$Scratch/expected.txt" "$Work/out.txt"
 Finish input-socket

@@ -4,7 +4,7 @@
 # with the failure report naming "Disk Full" and exit status 217, not with
 # the process killed by a signal. The output file keeps what was written
 # before the failure: the start of the table.
-# Usage: output_size_limit.sh BINARY CHECKER
+# Usage: output-over-file-size-limit.sh BINARY CHECKER
 set -u
 Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/lib.sh"

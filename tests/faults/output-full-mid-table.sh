@@ -3,7 +3,7 @@
 # than one stream block, so the first block written out in the middle of the
 # table fails: the failure report names "Disk Full", the exit status is 217
 # and no result line follows the banner.
-# Usage: output_full.sh BINARY CHECKER
+# Usage: output-full-mid-table.sh BINARY CHECKER
 set -u
 Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/lib.sh"

@@ -12,7 +12,7 @@
 #   only-invisible-blanks   byte-order marks and no-break spaces only, in
 #                           one line longer than a stream block and in many
 #                           short lines: nothing to convert
-# Usage: hostile_input.sh BINARY CHECKER CASE
+# Usage: hostile.sh BINARY CHECKER CASE
 set -u
 Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/lib.sh"

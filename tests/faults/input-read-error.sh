@@ -4,7 +4,7 @@
 # (address 0, never mapped) cannot be read. The failure report names the
 # read fault, the exit status is 217, no result line follows the banner,
 # and the output file, created before reading began, is still empty.
-# Usage: input_read_error.sh BINARY CHECKER
+# Usage: input-read-error.sh BINARY CHECKER
 set -u
 Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/lib.sh"
