@@ -1,4 +1,5 @@
-# Checks shared by run_case.sh and the scripts in posix/. Sourced, not run.
+# Checks shared by run_case.sh and the fault scripts in ../faults/. Sourced,
+# not run.
 # Plain POSIX sh and tools (cmp, od, awk, tail), so the same harness serves a
 # native build and one run through an emulator.
 
@@ -99,7 +100,8 @@ CheckEmptyStderr() {
     fi
 }
 
-# Banner: the bytes every run starts its standard output with.
+# WriteBanner: the bytes every run starts its standard output with. The one
+# place the tests spell them out; the case folders hold what follows.
 WriteBanner() {
     printf '\r\nkolvanta, version 1.0, September 2025.\r\n\r\n'
 }

@@ -38,7 +38,8 @@ for Entry in "$CaseDir"/*; do
     [ -e "$Entry" ] || [ -L "$Entry" ] || continue
     case $(basename "$Entry") in
     args | expected-stdout | expected.txt | expected-failure | \
-        expected-no-output | outfile | status | help-from-repo) ;;
+        expected-no-output | outfile | status | help-from-repo | no-banner | \
+        why) ;;
     *) cp -RP "$Entry" "$Work/" ;;
     esac
 done
@@ -49,8 +50,19 @@ if [ -f "$CaseDir/help-from-repo" ]; then
     fi
     cp "$SourceDir/help.txt" "$Work/help.txt"
 fi
-ExpectedStdout=$CaseDir/expected-stdout
-if [ ! -f "$ExpectedStdout" ]; then
+# Standard output as expected: the banner, which every run starts with, then
+# the case's expected-stdout; a case marked no-banner gives all of it.
+ExpectedStdout=$Scratch/expected-stdout
+if [ -f "$CaseDir/expected-stdout" ]; then
+    if [ -f "$CaseDir/no-banner" ]; then
+        cp "$CaseDir/expected-stdout" "$ExpectedStdout"
+    else
+        {
+            WriteBanner
+            cat "$CaseDir/expected-stdout"
+        } >"$ExpectedStdout"
+    fi
+else
     # A help request shows the repository's help.txt: the banner, each line
     # ended by CR LF, then one empty line. Worked out here so the case follows
     # the file as it is edited. Control bytes other than tab and LF (CR,
@@ -68,7 +80,6 @@ if [ ! -f "$ExpectedStdout" ]; then
         echo "SKIP: the repository's help.txt is not plain ASCII"
         exit 77
     fi
-    ExpectedStdout=$Scratch/expected-stdout
     {
         WriteBanner
         awk '{ printf "%s\r\n", $0 }' "$Work/help.txt"
