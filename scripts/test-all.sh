@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the release build, the sanitizer build (address
-# and undefined behaviour), the fuzz targets for a bounded time, and the
-# Windows build under wine.
+# Checks the formatting, then builds and runs every test: the release build
+# and the sanitizer build (address and undefined behaviour), both with
+# warnings as errors, the fuzz targets for a bounded time, and the Windows
+# build under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 Jobs=$(nproc)
 
-bash scripts/install-deps.sh clang libclang-rt-14-dev locales dpkg-dev
+bash scripts/install-deps.sh clang clang-format libclang-rt-14-dev locales dpkg-dev
+
+echo "== formatting (clang-format, the repository's .clang-format)"
+find src tests fuzz bench -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -print0 |
+    sort -z | xargs -0 clang-format --dry-run -Werror
 
 echo "== release build"
 cmake --preset release
