@@ -144,8 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         return 0;
     }
     const std::string_view Input = kolvanta::fuzz::ViewBytes(Data + 2, Size - 2);
-    const std::string InBase = kolvanta::fuzz::Scratch().File("input");
-    const std::string OutBase = kolvanta::fuzz::Scratch().File("output");
+    const std::string InBase = kolvanta::fuzz::ScratchFile("input");
+    const std::string OutBase = kolvanta::fuzz::ScratchFile("output");
     kolvanta::fuzz::WriteWholeFile(InBase + ".csv", Input);
     const kolvanta::TArguments Arguments = MakeArguments(InBase, OutBase, Data[0], Data[1]);
 

@@ -1,19 +1,20 @@
 // What the fuzz targets share: the property check that turns a broken
 // promise into a crash libFuzzer records, a scratch folder for targets that
-// need real files, and a reading of line ends that is written apart from the
-// text streams, so that the streams can be held against it.
+// need real files (on top of the tests' TestFiles.h), and a reading of line
+// ends that is written apart from the text streams, so that the streams can
+// be held against it.
 #pragma once
+#include "TestFiles.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kolvanta::fuzz {
@@ -40,51 +41,24 @@ inline bool IsPieceOf(std::string_view Piece, std::string_view Whole) {
     return PieceBegin >= Begin && PieceBegin + Piece.size() <= Begin + Whole.size();
 }
 
-// One folder per process under the system's temporary folder, removed when
-// the process ends normally. Parallel fuzzing jobs each get their own.
-class TScratchFolder {
-  public:
-    TScratchFolder() {
-        std::random_device Random;
-        const auto Base = std::filesystem::temp_directory_path();
-        for (int Attempt = 0; Attempt < 100; ++Attempt) {
-            const std::filesystem::path Candidate =
-                Base / ("kolvanta-fuzz-" + std::to_string(Random()) + std::to_string(Random()));
-            if (std::filesystem::create_directory(Candidate)) {
-                Path = Candidate;
-                return;
-            }
-        }
-        CheckProperty(false, "a scratch folder can be created");
-    }
-    TScratchFolder(const TScratchFolder&) = delete;
-    TScratchFolder& operator=(const TScratchFolder&) = delete;
-    ~TScratchFolder() {
-        std::error_code Ignored;
-        std::filesystem::remove_all(Path, Ignored);
-    }
-    std::string File(std::string_view Name) const { return (Path / Name).string(); }
-
-  private:
-    std::filesystem::path Path;
-};
-
-inline const TScratchFolder& Scratch() {
-    static const TScratchFolder Folder;
-    return Folder;
+// The path of a file named Name inside a scratch folder of this process,
+// which is removed when the process ends normally. Parallel fuzzing jobs
+// each get their own.
+inline std::string ScratchFile(std::string_view Name) {
+    static const testing_support::TScratchDir Folder("kolvanta-fuzz-");
+    return (Folder.Dir() / Name).string();
 }
 
+// Writes the whole file; a failure is a broken property.
 inline void WriteWholeFile(const std::string& Name, std::string_view Bytes) {
-    std::ofstream Out(Name, std::ios::binary | std::ios::trunc);
-    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-    Out.close();
-    CheckProperty(Out.good(), "the scratch file can be written");
+    CheckProperty(testing_support::WriteFileBytes(Name, Bytes), "the scratch file can be written");
 }
 
+// Reads the whole file; a file that cannot be opened is a broken property.
 inline std::string ReadWholeFile(const std::string& Name) {
-    std::ifstream In(Name, std::ios::binary);
-    CheckProperty(In.good(), "the scratch file can be read back");
-    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    std::optional<std::string> Bytes = testing_support::TryReadFileBytes(Name);
+    CheckProperty(Bytes.has_value(), "the scratch file can be read back");
+    return std::move(*Bytes);
 }
 
 // The line end that stands at Pos, with the lines as the input rules cut

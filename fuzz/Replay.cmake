@@ -6,6 +6,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/FuzzTargets.cmake)
 foreach(Name IN LISTS KOLVANTA_FUZZ_TARGETS)
   kolvanta_fuzz_source(${Name} Source)
   add_executable(kolvanta_replay_${Name} ${Source} ${KOLVANTA_FUZZ_DIR}/ReplayMain.cpp)
+  # TestFiles.h, which the fuzz targets share with the unit tests.
   target_include_directories(kolvanta_replay_${Name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(kolvanta_replay_${Name} PRIVATE kolvanta_core)
   add_test(NAME fuzz.replay.${Name}

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     const std::string Bytes =
         ShapeFile(Data[0], Data[1], kolvanta::fuzz::ViewBytes(Data + 2, Size - 2));
-    const std::string Name = kolvanta::fuzz::Scratch().File("stream.csv");
+    const std::string Name = kolvanta::fuzz::ScratchFile("stream.csv");
     kolvanta::fuzz::WriteWholeFile(Name, Bytes);
 
     const std::string_view Expected = kolvanta::fuzz::CutAtCtrlZ(Bytes);

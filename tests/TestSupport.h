@@ -1,44 +1,18 @@
-// Helpers the unit tests share: scratch directories, whole files read and
-// written as bytes, printable forms of bytes for failure traces, the blank
-// characters the cases are built from, and tables stored from and read back
-// into plain records. Portable C++ only, for every system's tests.
+// Helpers the unit tests share: those of TestFiles.h (scratch directories,
+// whole files read and written as bytes), printable forms of bytes for
+// failure traces, the blank characters the cases are built from, and tables
+// stored from and read back into plain records. Portable C++ only, for every
+// system's tests.
 #pragma once
+#include "TestFiles.h"
 #include "table/TableModel.h"
 
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kolvanta::testing_support {
-// A fresh directory of its own under the system's temporary directory.
-inline std::filesystem::path MakeScratchDir(const std::string& Prefix) {
-    std::random_device Random;
-    for (;;) {
-        const std::filesystem::path Dir =
-            std::filesystem::temp_directory_path() / (Prefix + std::to_string(Random()));
-        if (std::filesystem::create_directory(Dir)) {
-            return Dir;
-        }
-    }
-}
-
-// The whole file; empty when it cannot be read.
-inline std::string ReadFileBytes(const std::filesystem::path& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
-
-// Replaces the file's contents with exactly these bytes.
-inline void WriteFileBytes(const std::filesystem::path& Path, std::string_view Bytes) {
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-}
-
 // Appends the two hexadecimal digits of one byte.
 inline void AppendHexByte(std::string& Text, char Byte) {
     static const char Hex[] = "0123456789ABCDEF";

@@ -58,35 +58,6 @@ class Win32Files : public ::testing::Test {
     std::vector<platform::THandle> Handles;
 };
 
-TEST(Win32CommandLine, TakesBackslashesAndDrivesAsPathDelimiters) {
-    struct TCase {
-        std::string Input;
-        std::string Output;
-        std::string InName;
-        std::string OutName;
-    };
-    const TCase Cases[] = {
-        {"dir\\data", "out", "dir\\data.csv", "dir\\out.txt"},
-        {"dir\\data", "sub\\out", "dir\\data.csv", "sub\\out.txt"},
-        {"dir\\data", "*", "dir\\data.csv", "dir\\data.txt"},
-        {"C:data", "*", "C:data.csv", "C:data.txt"},
-        {"C:\\dir\\data", "out", "C:\\dir\\data.csv", "C:\\dir\\out.txt"},
-        {"C:\\dir\\data", "D:out", "C:\\dir\\data.csv", "C:\\dir\\D:out.txt"},
-        {"dir\\", "*", "dir\\.csv", "dir\\.txt"},
-        {"dir\\data", "C:out", "dir\\data.csv", "dir\\C:out.txt"},
-        {"dir/sub\\data", "out", "dir/sub\\data.csv", "dir/sub\\out.txt"},
-        {"\\\\server\\share\\data", "*", "\\\\server\\share\\data.csv",
-         "\\\\server\\share\\data.txt"},
-    };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Input + " " + Case.Output);
-        auto Run = std::make_unique<TRunState>();
-        ASSERT_EQ(ParseCommandLine(*Run, {Case.Input, Case.Output}), TUserError::None);
-        EXPECT_EQ(Run->InName, Case.InName);
-        EXPECT_EQ(Run->OutName, Case.OutName);
-    }
-}
-
 TEST_F(Win32Files, OpensNamesWithBackslashesSlashesAndDriveLetters) {
     fs::create_directory(Dir / "sub");
     WriteFileBytes(Dir / "sub" / "data.csv", "a;b\r\n");

@@ -83,6 +83,17 @@ TEST(ParseCommandLine, DerivesBothFileNames) {
         {"data", "/abs/out", "data.csv", "/abs/out.txt"},
         {"dir/data", "**", "dir/data.csv", "dir/**.txt"}, // only a lone star takes the input's name
         {"-N", "out", "-N.csv", "out.txt"},
+        // Windows names: backslashes, drive letters and server shares are
+        // cut the same way on every system.
+        {"dir\\data", "sub\\out", "dir\\data.csv", "sub\\out.txt"},
+        {"dir\\data", "*", "dir\\data.csv", "dir\\data.txt"},
+        {"C:\\dir\\data", "out", "C:\\dir\\data.csv", "C:\\dir\\out.txt"},
+        {"C:\\dir\\data", "D:out", "C:\\dir\\data.csv", "C:\\dir\\D:out.txt"},
+        {"dir\\", "*", "dir\\.csv", "dir\\.txt"},
+        {"dir\\data", "C:out", "dir\\data.csv", "dir\\C:out.txt"},
+        {"dir/sub\\data", "out", "dir/sub\\data.csv", "dir/sub\\out.txt"},
+        {"\\\\server\\share\\data", "*", "\\\\server\\share\\data.csv",
+         "\\\\server\\share\\data.txt"},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Input + " " + Case.Output);
