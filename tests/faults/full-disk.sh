@@ -8,7 +8,7 @@ Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/lib.sh"
 Binary=$1
 
-[ -c /dev/full ] || { echo "SKIP: no /dev/full"; exit 77; }
+[ -c /dev/full ] || Skip "no /dev/full"
 MakeScratch
 printf 'Name;Qty\r\nApple;1250\r\nKiwi;7\r\n' >"$Work/data.csv"
 ln -s /dev/full "$Work/out.txt"

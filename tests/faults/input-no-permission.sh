@@ -11,7 +11,7 @@ Binary=$1
 
 set --
 if [ "$(id -u)" -eq 0 ]; then
-    command -v setpriv >/dev/null 2>&1 || { echo "SKIP: root without setpriv"; exit 77; }
+    command -v setpriv >/dev/null 2>&1 || Skip "root without setpriv"
     set -- setpriv --reuid=65534 --regid=65534 --clear-groups
 fi
 MakeScratch

@@ -10,7 +10,7 @@ Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/lib.sh"
 Binary=$1
 
-[ -e /proc/self/mem ] || { echo "SKIP: no /proc/self/mem"; exit 77; }
+[ -e /proc/self/mem ] || Skip "no /proc/self/mem"
 MakeScratch
 ln -s /proc/self/mem "$Work/data.csv"
 

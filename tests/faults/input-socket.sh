@@ -8,10 +8,10 @@ Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/lib.sh"
 Binary=$1
 
-command -v python3 >/dev/null 2>&1 || { echo "SKIP: no python3 to make a socket"; exit 77; }
+command -v python3 >/dev/null 2>&1 || Skip "no python3 to make a socket"
 MakeScratch
 python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' \
-    "$Work/data.csv" || { echo "SKIP: cannot make a socket"; exit 77; }
+    "$Work/data.csv" || Skip "cannot make a socket"
 printf 'keep me\n' >"$Work/out.txt"
 cp "$Work/out.txt" "$Scratch/expected.txt"
 

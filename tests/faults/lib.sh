@@ -3,6 +3,13 @@
 # shellcheck disable=SC2154 # Here is set by the script that sources this
 . "$Here/../e2e/lib.sh"
 
+# Skip REASON: the test cannot run on this system; ctest counts exit 77 as
+# skipped.
+Skip() {
+    printf 'SKIP: %s\n' "$1"
+    exit 77
+}
+
 # CheckTableShape CHECKER FILE LINES [LENGTH]: FILE is an aligned table of
 # LINES lines, each of LENGTH bytes when given, all of the same length.
 CheckTableShape() {

@@ -15,8 +15,8 @@ Here=$(cd "$(dirname "$0")" && pwd)
 Binary=$1
 Case=$3
 
-[ "${KOLVANTA_SANITIZED:-0}" = 0 ] || { echo "SKIP: a sanitized build reserves address space in bulk"; exit 77; }
-command -v prlimit >/dev/null 2>&1 || { echo "SKIP: no prlimit"; exit 77; }
+[ "${KOLVANTA_SANITIZED:-0}" = 0 ] || Skip "a sanitized build reserves address space in bulk"
+command -v prlimit >/dev/null 2>&1 || Skip "no prlimit"
 Limit=$((64 * 1024 * 1024))
 InputSize=$((2 * Limit))
 

@@ -9,7 +9,7 @@ Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/lib.sh"
 Binary=$1
 
-[ -c /dev/full ] || { echo "SKIP: no /dev/full"; exit 77; }
+[ -c /dev/full ] || Skip "no /dev/full"
 MakeScratch
 # About 500 KiB of table.
 awk 'BEGIN { for (I = 1; I <= 20000; I++) printf "name-%d;%d;%s\r\n", I, I * 7, "text" }' \

@@ -10,7 +10,7 @@ Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/lib.sh"
 Binary=$1
 
-command -v prlimit >/dev/null 2>&1 || { echo "SKIP: no prlimit"; exit 77; }
+command -v prlimit >/dev/null 2>&1 || Skip "no prlimit"
 MakeScratch
 awk 'BEGIN { for (I = 1; I <= 20000; I++) printf "name-%d;%d;%s\r\n", I, I * 7, "text" }' \
     >"$Work/data.csv"

@@ -8,7 +8,7 @@ Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/lib.sh"
 Binary=$1
 
-[ -c /dev/full ] || { echo "SKIP: no /dev/full"; exit 77; }
+[ -c /dev/full ] || Skip "no /dev/full"
 MakeScratch
 printf 'a;b\r\n' >"$Work/data.csv"
 
