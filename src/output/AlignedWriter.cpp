@@ -1,5 +1,7 @@
 #include "output/AlignedWriter.h"
 
+#include "textfile/ProgressLine.h"
+
 #include <cstring>
 #include <vector>
 
@@ -7,11 +9,29 @@ namespace kolvanta {
 namespace {
 constexpr std::string_view LineBreak = "\r\n";
 
+// Every line has the same length, so the size of the whole output is known
+// before the first line; the progress line hears of every block written.
+struct TWriteProgress {
+    std::uint64_t LineLength;
+    std::uint64_t Total;
+    std::uint64_t Done = 0;
+    std::uint64_t NextReport = 0;
+
+    void CountLine() {
+        Done += LineLength;
+        if (Done >= NextReport) {
+            ShowProgress(TProgressPhase::Writing, Done, Total);
+            NextReport = Done + BufferSize;
+        }
+    }
+};
+
 // Every line has the same length: all widths, a gap after every column and
 // the line break. A line that fits in the stream's buffer is built there in
 // place: blanks first, then every value copied to its spot.
 void WriteLinesInPlace(TextStream& OutFile, const TAllFields& Table,
-                       const TFieldDescriptions& Descriptions, std::size_t LineLength) {
+                       const TFieldDescriptions& Descriptions, std::size_t LineLength,
+                       TWriteProgress& Progress) {
     // Where each value starts within the line, and whether it is right-aligned.
     std::vector<std::size_t> Starts(Descriptions.size());
     std::size_t Start = 0;
@@ -34,12 +54,13 @@ void WriteLinesInPlace(TextStream& OutFile, const TAllFields& Table,
             }
             CopyValueBytes(Line + At, Value);
         }
+        Progress.CountLine();
     }
 }
 
 // Lines longer than the buffer go out cell by cell.
 void WriteLinesByCell(TextStream& OutFile, const TAllFields& Table,
-                      const TFieldDescriptions& Descriptions) {
+                      const TFieldDescriptions& Descriptions, TWriteProgress& Progress) {
     TTableCursor Cursor = StartOfTable(Table);
     std::size_t ValueCount = 0;
     while (NextRecord(Cursor, ValueCount)) {
@@ -52,6 +73,7 @@ void WriteLinesByCell(TextStream& OutFile, const TAllFields& Table,
             WriteCell(OutFile, std::string_view(), Descriptions[Column]);
         }
         EndLine(OutFile);
+        Progress.CountLine();
     }
 }
 } // namespace
@@ -74,10 +96,11 @@ void WriteAlignedTable(TextStream& OutFile, const TAllFields& Table,
     for (const TFieldDescription& Description : Descriptions) {
         LineLength += static_cast<std::size_t>(Description.Width) + ColumnGap.size();
     }
+    TWriteProgress Progress{LineLength, LineLength * static_cast<std::uint64_t>(Table.RowCount)};
     if (LineLength <= BufferSize) {
-        WriteLinesInPlace(OutFile, Table, Descriptions, LineLength);
+        WriteLinesInPlace(OutFile, Table, Descriptions, LineLength, Progress);
     } else {
-        WriteLinesByCell(OutFile, Table, Descriptions);
+        WriteLinesByCell(OutFile, Table, Descriptions, Progress);
     }
     CloseStream(OutFile);
 }

@@ -90,6 +90,22 @@ bool ConsoleNeedsConversion();
 // Appends the result to Out.
 void ConvertForConsole(std::string_view Text, std::string& Out);
 
+// The size of an open regular file in bytes; 0 for anything else (a pipe,
+// a terminal, a device), whose size is not known in advance.
+std::uint64_t FileSize(THandle Handle);
+
+// Whether standard error leads to a terminal (a console on Windows), where
+// a status line can be drawn and erased again.
+bool StandardErrorIsTerminal();
+
+// Milliseconds from an arbitrary start that never goes backwards, not even
+// when the wall clock is set.
+std::uint64_t MonotonicMilliseconds();
+
+// The directory that holds the running program, as UTF-8 text without a
+// final separator; empty when the system cannot tell.
+std::string ExecutableDirectory();
+
 // Tells the system that a large block of memory will be filled and walked
 // through in order, so that it may back it with large pages. Only a hint.
 void AdviseSequentialBlock(void* Block, std::size_t Size);

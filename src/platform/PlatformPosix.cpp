@@ -12,6 +12,7 @@
 #include <locale.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace kolvanta::platform {
@@ -270,6 +271,43 @@ void ConvertForConsole(std::string_view Text, std::string& Out) {
             ++Index;
         }
     }
+}
+
+std::uint64_t FileSize(THandle Handle) {
+    struct stat Info;
+    if (fstat(static_cast<int>(Handle), &Info) != 0 || !S_ISREG(Info.st_mode)) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(Info.st_size);
+}
+
+bool StandardErrorIsTerminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
+std::uint64_t MonotonicMilliseconds() {
+    struct timespec Now;
+    clock_gettime(CLOCK_MONOTONIC, &Now);
+    return static_cast<std::uint64_t>(Now.tv_sec) * 1000 +
+           static_cast<std::uint64_t>(Now.tv_nsec) / 1000000;
+}
+
+std::string ExecutableDirectory() {
+    // The link names the program itself, symbolic links on the way to it
+    // already resolved. A name that fills the whole buffer may be cut off,
+    // so it counts as unknown.
+    char Path[4096];
+    const ssize_t Length = readlink("/proc/self/exe", Path, sizeof Path);
+    if (Length <= 0 || static_cast<std::size_t>(Length) >= sizeof Path) {
+        return {};
+    }
+    const std::string_view Name(Path, static_cast<std::size_t>(Length));
+    const std::size_t Slash = Name.rfind('/');
+    if (Slash == std::string_view::npos) {
+        return {};
+    }
+    // The program in the root directory: its directory is "/" itself.
+    return std::string(Name.substr(0, Slash == 0 ? 1 : Slash));
 }
 
 void AdviseSequentialBlock(void* Block, std::size_t Size) {

@@ -340,6 +340,51 @@ void ConvertForConsole(std::string_view Text, std::string& Out) {
     ConvertToCodePage(Text, ConsoleCodePage, Out);
 }
 
+std::uint64_t FileSize(THandle Handle) {
+    LARGE_INTEGER Size;
+    if (GetFileType(ToSystem(Handle)) != FILE_TYPE_DISK ||
+        !GetFileSizeEx(ToSystem(Handle), &Size) || Size.QuadPart < 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(Size.QuadPart);
+}
+
+bool StandardErrorIsTerminal() {
+    // Only a console has a mode; a file or a pipe makes the call fail.
+    DWORD Mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &Mode) != 0;
+}
+
+std::uint64_t MonotonicMilliseconds() {
+    return GetTickCount64();
+}
+
+std::string ExecutableDirectory() {
+    // The buffer grows until the whole name fits; a name that was cut off
+    // fills the buffer to its last unit.
+    std::wstring Path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD Length =
+            GetModuleFileNameW(nullptr, Path.data(), static_cast<DWORD>(Path.size()));
+        if (Length == 0) {
+            return {};
+        }
+        if (Length < Path.size()) {
+            Path.resize(Length);
+            break;
+        }
+        if (Path.size() >= 32768) {
+            return {};
+        }
+        Path.resize(Path.size() * 2);
+    }
+    const std::size_t Separator = Path.find_last_of(L"\\/");
+    if (Separator == std::wstring::npos) {
+        return {};
+    }
+    return EncodeUtf8(std::wstring_view(Path).substr(0, Separator));
+}
+
 void AdviseSequentialBlock(void* Block, std::size_t Size) {
     // Windows backs ordinary memory with small pages whatever one says;
     // large pages need a privilege and memory of their own.

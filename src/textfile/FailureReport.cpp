@@ -1,6 +1,7 @@
 #include "textfile/FailureReport.h"
 
 #include "platform/Platform.h"
+#include "textfile/ProgressLine.h"
 
 #include <cstring>
 
@@ -56,8 +57,10 @@ struct TReportText {
     }
     Report.Append("\r\n");
 
-    // What the run already wrote to the console comes first. The report's
-    // texts are ASCII, so the console's code page leaves them as they are.
+    // A progress line goes first, then what the run already wrote to the
+    // console. The report's texts are ASCII, so the console's code page
+    // leaves them as they are.
+    ClearProgress();
     FlushConsoleStreams();
     static_cast<void>(
         platform::WriteBlock(platform::StandardErrorHandle(), Report.Bytes, Report.Size));

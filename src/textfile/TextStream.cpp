@@ -2,6 +2,7 @@
 
 #include "textfile/ByteScan.h"
 #include "textfile/FailureReport.h"
+#include "textfile/ProgressLine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -67,6 +68,7 @@ bool Refill(TextStream& Stream) {
         platform::ReadBlock(Stream.Handle, Stream.Buffer.data(), BufferSize, BytesRead);
     Stream.Position = 0;
     Stream.End = BytesRead;
+    Stream.BytesRead += BytesRead;
     if (Code != TextResult::Ok) {
         SetResult(Code);
         CheckResult();
@@ -79,6 +81,10 @@ bool Refill(TextStream& Stream) {
 void WriteOut(TextStream& Stream) {
     if (Stream.Position == 0) {
         return;
+    }
+    // Nothing reaches the console on the same line as the progress line.
+    if (Stream.IsConsole) {
+        ClearProgress();
     }
     const TextResult Code =
         platform::WriteBlock(Stream.Handle, Stream.Buffer.data(), Stream.Position);
@@ -155,6 +161,7 @@ void PrepareForOpen(TextStream& Stream, TStreamMode Mode) {
     Stream.Mode = Mode;
     Stream.Position = 0;
     Stream.End = 0;
+    Stream.BytesRead = 0;
     Stream.IsConsole = false;
 }
 
@@ -245,6 +252,10 @@ bool AtEnd(TextStream& Stream) {
         return true;
     }
     return Stream.Buffer[Stream.Position] == CtrlZ;
+}
+
+std::uint64_t StreamSize(const TextStream& Stream) {
+    return Stream.Mode == TStreamMode::Closed ? 0 : platform::FileSize(Stream.Handle);
 }
 
 std::string_view ReadLine(TextStream& Stream, std::string& Spill) {
@@ -398,6 +409,7 @@ void OpenConsoleStreams() {
 }
 
 void FlushConsoleStreams() {
+    ClearProgress();
     for (TextStream* Stream : {&ConsoleOutput, &ConsoleError}) {
         if (Stream->Mode == TStreamMode::Writing && Stream->Position > 0) {
             static_cast<void>(

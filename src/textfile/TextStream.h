@@ -42,6 +42,8 @@ struct TextStream {
     std::size_t Position = 0;
     // Reading: valid bytes in the buffer.
     std::size_t End = 0;
+    // Reading: bytes taken from the file since it was opened.
+    std::uint64_t BytesRead = 0;
     // Console streams reach the console at every statement end and carry
     // text converted to the console's code page.
     bool IsConsole = false;
@@ -63,6 +65,10 @@ std::size_t FormatResultMessage(TextResult Code, char* Out, std::size_t Capacity
 void OpenForReadingChecked(TextStream& Stream, const std::string& Name);
 
 bool AtEnd(TextStream& Stream);
+
+// The size of the open file in bytes; 0 when it has none known in advance,
+// as a pipe has not.
+std::uint64_t StreamSize(const TextStream& Stream);
 
 // Delivers the next line without its line end. The view points into the
 // stream's buffer or into Spill and stays valid until the next operation on
@@ -88,6 +94,7 @@ TextStream& StandardOutput();
 // Opens the two console streams; runs before anything else writes.
 void OpenConsoleStreams();
 
-// Flushes the console streams, ignoring any failure; used on the way out.
+// Erases a progress line and flushes the console streams, ignoring any
+// failure; used on the way out.
 void FlushConsoleStreams();
 } // namespace kolvanta
