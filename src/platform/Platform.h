@@ -106,6 +106,12 @@ std::uint64_t MonotonicMilliseconds();
 // final separator; empty when the system cannot tell.
 std::string ExecutableDirectory();
 
+// The directory that an installed program's documents (its help text among
+// them) lie in: share/doc/kolvanta beside the program's bin directory on
+// POSIX, the program's own folder on Windows. Empty when the program's own
+// directory is unknown.
+std::string InstalledDocumentDirectory();
+
 // Tells the system that a large block of memory will be filled and walked
 // through in order, so that it may back it with large pages. Only a hint.
 void AdviseSequentialBlock(void* Block, std::size_t Size);

@@ -310,6 +310,14 @@ std::string ExecutableDirectory() {
     return std::string(Name.substr(0, Slash == 0 ? 1 : Slash));
 }
 
+std::string InstalledDocumentDirectory() {
+    std::string Directory = ExecutableDirectory();
+    if (!Directory.empty()) {
+        Directory += "/../share/doc/kolvanta";
+    }
+    return Directory;
+}
+
 void AdviseSequentialBlock(void* Block, std::size_t Size) {
 #ifdef MADV_HUGEPAGE
     // Only whole large pages inside the block can be advised.

@@ -385,6 +385,11 @@ std::string ExecutableDirectory() {
     return EncodeUtf8(std::wstring_view(Path).substr(0, Separator));
 }
 
+std::string InstalledDocumentDirectory() {
+    // The program, its help text and its read-me lie side by side.
+    return ExecutableDirectory();
+}
+
 void AdviseSequentialBlock(void* Block, std::size_t Size) {
     // Windows backs ordinary memory with small pages whatever one says;
     // large pages need a privilege and memory of their own.

@@ -240,7 +240,11 @@ TextResult CreateForWriting(TextStream& Stream, const std::string& Name) {
 }
 
 void OpenForReadingChecked(TextStream& Stream, const std::string& Name) {
-    SetResult(OpenForReading(Stream, Name));
+    CheckOpenResult(OpenForReading(Stream, Name));
+}
+
+void CheckOpenResult(TextResult Result) {
+    SetResult(Result);
     CheckResult();
 }
 

@@ -64,6 +64,10 @@ std::size_t FormatResultMessage(TextResult Code, char* Out, std::size_t Capacity
 // Opens for reading and has the result checked, as the help file is.
 void OpenForReadingChecked(TextStream& Stream, const std::string& Name);
 
+// Has the result of an open checked after the fact: anything but Ok ends
+// the run with the failure report.
+void CheckOpenResult(TextResult Result);
+
 bool AtEnd(TextStream& Stream);
 
 // The size of the open file in bytes; 0 when it has none known in advance,
