@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Checks the formatting, then builds and runs every test: the release build
-# and the sanitizer build (address and undefined behaviour), both with
-# warnings as errors, the fuzz targets for a bounded time, and the Windows
-# build under wine.
+# with its Debian package checked by lintian and the sanitizer build
+# (address and undefined behaviour), both with warnings as errors, the fuzz
+# targets for a bounded time, and the Windows build under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 Jobs=$(nproc)
 
-bash scripts/install-deps.sh clang clang-format libclang-rt-14-dev locales dpkg-dev
+bash scripts/install-deps.sh clang clang-format libclang-rt-14-dev locales dpkg-dev groff-base \
+    lintian
 
 echo "== formatting (clang-format, the repository's .clang-format)"
 find src tests fuzz bench -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -print0 |
@@ -18,6 +19,10 @@ cmake --preset release
 cmake --build --preset release -j "$Jobs"
 (cd build/release && cpack)
 ctest --preset release -j "$Jobs"
+
+echo "== the Debian package, checked by lintian (no error, no warning)"
+# Informational tags are shown, and allowed.
+lintian --display-info --fail-on error,warning build/release/kolvanta_1.0_amd64.deb
 
 echo "== sanitizer build"
 cmake --preset sanitize

@@ -1,0 +1,80 @@
+#!/bin/sh
+# Installs the build into a scratch prefix and asks the installed program
+# for help from elsewhere:
+#   - from an empty folder it shows the help text installed with it;
+#   - a help.txt in the current directory wins over the installed one;
+#   - with neither, the run ends with the failure report "File not found"
+#     and status 217, as it always has.
+# Usage: installed_help.sh CMAKE BUILD_DIR LAUNCHER PROGRAM HELP SOURCE_HELP
+#   PROGRAM and HELP are relative to the prefix; LAUNCHER is a ;-separated
+#   command put in front of the program, possibly empty.
+set -u
+Here=$(cd "$(dirname "$0")" && pwd)
+. "$Here/../e2e/lib.sh"
+CMake=$1
+BuildDir=$2
+Launcher=$3
+Program=$4
+Help=$5
+SourceHelp=$6
+
+MakeScratch
+Prefix=$Scratch/prefix
+if ! "$CMake" --install "$BuildDir" --prefix "$Prefix" >"$Scratch/install.log" 2>&1; then
+    cat "$Scratch/install.log"
+    Fail "cmake --install failed"
+    Finish install.help-from-anywhere
+fi
+[ -f "$Prefix/$Program" ] || Fail "no program at $Program in the prefix"
+if [ -f "$Prefix/$Help" ]; then
+    CompareFiles "installed $Help" "$SourceHelp" "$Prefix/$Help"
+else
+    Fail "no help text at $Help in the prefix"
+fi
+
+# The installed copy is replaced by a known ASCII text, so that what an
+# emulated console does to other characters plays no part; the copy above
+# already shows that the real one was installed.
+printf 'installed help\nsecond line\n' >"$Prefix/$Help"
+
+# RunInstalled LABEL: runs the installed program with -H inside $Work.
+RunInstalled() {
+    set -f
+    OldIfs=$IFS
+    IFS=';'
+    # shellcheck disable=SC2086 # the launcher is split on purpose
+    set -- $Launcher
+    IFS=$OldIfs
+    set +f
+    RunProgram "$Work" "$Scratch" "$@" "$Prefix/$Program" -H
+}
+
+# ExpectHelp LINE...: the banner, the lines, one empty line, nothing else.
+ExpectHelp() {
+    {
+        WriteBanner
+        for Line in "$@"; do
+            printf '%s\r\n' "$Line"
+        done
+        printf '\r\n'
+    } >"$Scratch/expected-stdout"
+    CheckStatus 0 "$Status"
+    CompareFiles "standard output" "$Scratch/expected-stdout" "$Scratch/stdout"
+    CheckEmptyStderr "$Scratch/stderr"
+}
+
+RunInstalled
+ExpectHelp "installed help" "second line"
+
+printf 'the current folder\r\n' >"$Work/help.txt"
+RunInstalled
+ExpectHelp "the current folder"
+
+rm "$Work/help.txt" "$Prefix/$Help"
+RunInstalled
+CheckStatus 217 "$Status"
+WriteBanner >"$Scratch/expected-stdout"
+CompareFiles "standard output" "$Scratch/expected-stdout" "$Scratch/stdout"
+CheckFailureReport "$Scratch/stderr" "EInOutError: File not found"
+
+Finish install.help-from-anywhere
