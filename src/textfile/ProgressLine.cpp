@@ -11,8 +11,8 @@ namespace kolvanta {
 namespace {
 // The clock is looked at after this many calls, or sooner once this many
 // bytes have gone by, so that a caller may report every block.
-constexpr unsigned CallsPerLook = 16;
-constexpr std::uint64_t BytesPerLook = std::uint64_t{1} << 20;
+constexpr unsigned CallsPerLook = 8;
+constexpr std::uint64_t BytesPerLook = std::uint64_t{512} << 10;
 
 // Room for the longest line: two numbers of twenty digits and the words.
 constexpr std::size_t LineCapacity = 96;
