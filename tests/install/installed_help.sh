@@ -37,7 +37,8 @@ fi
 # already shows that the real one was installed.
 printf 'installed help\nsecond line\n' >"$Prefix/$Help"
 
-# RunInstalled LABEL: runs the installed program with -H inside $Work.
+# RunInstalled: runs the installed program with -H inside $Work, through
+# the launcher.
 RunInstalled() {
     set -f
     OldIfs=$IFS
