@@ -1,5 +1,6 @@
 #include "output/AlignedWriter.h"
 
+#include "output/ColumnLayout.h"
 #include "textfile/ProgressLine.h"
 
 #include <cstring>
@@ -26,6 +27,11 @@ struct TWriteProgress {
     }
 };
 
+TColumnState StateOf(const TFieldDescription& Description) {
+    return static_cast<TColumnState>(Description.Width) |
+           (Description.FieldType == TFieldType::Numeric ? NumericColumn : 0);
+}
+
 // Every line has the same length: all widths, a gap after every column and
 // the line break. A line that fits in the stream's buffer is built there in
 // place: blanks first, then every value copied to its spot.
@@ -47,11 +53,8 @@ void WriteLinesInPlace(TextStream& OutFile, const TAllFields& Table,
         std::memcpy(Line + LineLength - LineBreak.size(), LineBreak.data(), LineBreak.size());
         for (std::size_t Column = 0; Column < ValueCount; ++Column) {
             const std::string_view Value = NextValue(Cursor);
-            const TFieldDescription& Description = Descriptions[Column];
-            std::size_t At = Starts[Column];
-            if (Description.FieldType == TFieldType::Numeric) {
-                At += static_cast<std::size_t>(Description.Width) - Value.size();
-            }
+            const std::size_t At =
+                Starts[Column] + LayOutCell(StateOf(Descriptions[Column]), Value.size()).Before;
             CopyValueBytes(Line + At, Value);
         }
         Progress.CountLine();
@@ -79,15 +82,10 @@ void WriteLinesByCell(TextStream& OutFile, const TAllFields& Table,
 } // namespace
 
 void WriteCell(TextStream& OutFile, std::string_view Value, const TFieldDescription& Column) {
-    const auto Fill = static_cast<std::size_t>(Column.Width) - Value.size();
-    if (Column.FieldType == TFieldType::Numeric) {
-        WriteBlanks(OutFile, Fill);
-        WriteText(OutFile, Value);
-    } else {
-        WriteText(OutFile, Value);
-        WriteBlanks(OutFile, Fill);
-    }
-    WriteText(OutFile, ColumnGap);
+    const TCellFill Fill = LayOutCell(StateOf(Column), Value.size());
+    WriteBlanks(OutFile, static_cast<std::size_t>(Fill.Before));
+    WriteText(OutFile, Value);
+    WriteBlanks(OutFile, static_cast<std::size_t>(Fill.After));
 }
 
 void WriteAlignedTable(TextStream& OutFile, const TAllFields& Table,

@@ -1,25 +1,24 @@
 #include "output/ColumnAnalysis.h"
 
-#include "output/IntegerTest.h"
+#include "output/ColumnLayout.h"
+
+#include <vector>
 
 namespace kolvanta {
 void AnalyseColumns(const TAllFields& Table, TFieldDescriptions& Descriptions) {
-    Descriptions.assign(Table.ColumnCount, TFieldDescription{});
+    std::vector<TColumnState> Columns(Table.ColumnCount, TColumnState{0});
     TTableCursor Cursor = StartOfTable(Table);
     std::size_t ValueCount = 0;
     while (NextRecord(Cursor, ValueCount)) {
         for (std::size_t Column = 0; Column < ValueCount; ++Column) {
-            const std::string_view Value = NextValue(Cursor);
-            TFieldDescription& Description = Descriptions[Column];
-            const auto Length = static_cast<std::int64_t>(Value.size());
-            if (Length > Description.Width) {
-                Description.Width = Length;
-            }
-            // Once numeric, a column stays so: the test has nothing to add.
-            if (Description.FieldType != TFieldType::Numeric && IsInteger(Value)) {
-                Description.FieldType = TFieldType::Numeric;
-            }
+            MeasureValue(Columns[Column], NextValue(Cursor));
         }
+    }
+    Descriptions.assign(Table.ColumnCount, TFieldDescription{});
+    for (std::size_t Column = 0; Column < Columns.size(); ++Column) {
+        Descriptions[Column].Width = static_cast<std::int64_t>(ColumnWidth(Columns[Column]));
+        Descriptions[Column].FieldType =
+            IsNumericColumn(Columns[Column]) ? TFieldType::Numeric : TFieldType::Text;
     }
 }
 } // namespace kolvanta

@@ -77,6 +77,29 @@ TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size);
 
 TextResult CloseFile(THandle Handle);
 
+// Reads up to Size bytes from byte Offset of a file on, without moving or
+// minding the handle's own position, so that several threads may read one
+// handle at once. BytesRead 0 with result Ok means Offset is at or past the end.
+TextResult ReadBlockAt(THandle Handle, std::uint64_t Offset, char* Buffer, std::size_t Size,
+                       std::size_t& BytesRead);
+
+// What the conversion needs to know about an open input before it reads it
+// twice: whether it is a regular file (not a pipe, a device or a socket), its
+// size, and its last modification, which a second read compares with.
+struct TFileFacts {
+    bool IsRegular = false;
+    std::uint64_t Size = 0;
+    // Modification time in the system's own units; only compared.
+    std::uint64_t Modified = 0;
+};
+
+// Ok and the facts, or a result code.
+TextResult QueryFileFacts(THandle Handle, TFileFacts& Facts);
+
+// The number of processors this process may run on: its CPU affinity where
+// the system has one, at least 1.
+unsigned UsableProcessorCount();
+
 THandle StandardOutputHandle();
 THandle StandardErrorHandle();
 bool IsStandardHandle(THandle Handle);

@@ -10,6 +10,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -222,6 +223,47 @@ TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
 TextResult CloseFile(THandle Handle) {
     return close(static_cast<int>(Handle)) == 0 || errno == EINTR ? TextResult::Ok
                                                                   : MapError(errno);
+}
+
+TextResult ReadBlockAt(THandle Handle, std::uint64_t Offset, char* Buffer, std::size_t Size,
+                       std::size_t& BytesRead) {
+    BytesRead = 0;
+    for (;;) {
+        const ssize_t Got =
+            pread(static_cast<int>(Handle), Buffer, Size, static_cast<off_t>(Offset));
+        if (Got >= 0) {
+            BytesRead = static_cast<std::size_t>(Got);
+            return TextResult::Ok;
+        }
+        if (errno != EINTR) {
+            return MapError(errno);
+        }
+    }
+}
+
+TextResult QueryFileFacts(THandle Handle, TFileFacts& Facts) {
+    struct stat Info;
+    if (fstat(static_cast<int>(Handle), &Info) != 0) {
+        return MapError(errno);
+    }
+    Facts.IsRegular = S_ISREG(Info.st_mode);
+    Facts.Size = Info.st_size > 0 ? static_cast<std::uint64_t>(Info.st_size) : 0;
+    Facts.Modified = static_cast<std::uint64_t>(Info.st_mtim.tv_sec) * 1000000000u +
+                     static_cast<std::uint64_t>(Info.st_mtim.tv_nsec);
+    return TextResult::Ok;
+}
+
+unsigned UsableProcessorCount() {
+    cpu_set_t Set;
+    CPU_ZERO(&Set);
+    if (sched_getaffinity(0, sizeof Set, &Set) == 0) {
+        const int Count = CPU_COUNT(&Set);
+        if (Count > 0) {
+            return static_cast<unsigned>(Count);
+        }
+    }
+    const long Online = sysconf(_SC_NPROCESSORS_ONLN);
+    return Online > 0 ? static_cast<unsigned>(Online) : 1;
 }
 
 THandle StandardOutputHandle() {

@@ -320,6 +320,49 @@ TextResult CloseFile(THandle Handle) {
     return CloseHandle(ToSystem(Handle)) ? TextResult::Ok : MapSystemError(GetLastError());
 }
 
+TextResult ReadBlockAt(THandle Handle, std::uint64_t Offset, char* Buffer, std::size_t Size,
+                       std::size_t& BytesRead) {
+    BytesRead = 0;
+    OVERLAPPED At{};
+    At.Offset = static_cast<DWORD>(Offset & 0xFFFFFFFFu);
+    At.OffsetHigh = static_cast<DWORD>(Offset >> 32);
+    DWORD Got = 0;
+    const auto Wanted = static_cast<DWORD>(std::min(Size, MaxTransfer));
+    if (ReadFile(ToSystem(Handle), Buffer, Wanted, &Got, &At)) {
+        BytesRead = Got;
+        return TextResult::Ok;
+    }
+    // Reading at or past the end of a file is no failure, only nothing.
+    const DWORD Error = GetLastError();
+    return Error == ERROR_HANDLE_EOF ? TextResult::Ok : MapSystemError(Error);
+}
+
+TextResult QueryFileFacts(THandle Handle, TFileFacts& Facts) {
+    const HANDLE File = ToSystem(Handle);
+    Facts = TFileFacts{};
+    const DWORD Type = GetFileType(File);
+    if (Type != FILE_TYPE_DISK) {
+        // A pipe, a console or a device: read once, as it comes.
+        return Type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR
+                   ? MapSystemError(GetLastError())
+                   : TextResult::Ok;
+    }
+    BY_HANDLE_FILE_INFORMATION Info;
+    if (!GetFileInformationByHandle(File, &Info)) {
+        return MapSystemError(GetLastError());
+    }
+    Facts.IsRegular = (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    Facts.Size = (static_cast<std::uint64_t>(Info.nFileSizeHigh) << 32) | Info.nFileSizeLow;
+    Facts.Modified = (static_cast<std::uint64_t>(Info.ftLastWriteTime.dwHighDateTime) << 32) |
+                     Info.ftLastWriteTime.dwLowDateTime;
+    return TextResult::Ok;
+}
+
+unsigned UsableProcessorCount() {
+    const DWORD Count = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    return Count > 0 ? static_cast<unsigned>(Count) : 1;
+}
+
 THandle StandardOutputHandle() {
     return FromSystem(GetStdHandle(STD_OUTPUT_HANDLE));
 }

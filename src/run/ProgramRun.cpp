@@ -4,6 +4,7 @@
 #include "output/ColumnAnalysis.h"
 #include "run/FileOpening.h"
 #include "run/HelpDisplay.h"
+#include "run/TableConversion.h"
 #include "table/RecordReader.h"
 
 namespace kolvanta {
@@ -33,6 +34,22 @@ void ReportResult(const TRunState& Run) {
     }
 }
 
+void ConvertInput(TRunState& Run) {
+    // The streaming scan relies on no blank character spanning a separator,
+    // which holds for every separator below 0x80. Only a malformed argument
+    // byte gives a higher one; such a run reads the whole table first.
+    if (static_cast<unsigned char>(Run.Separator) >= 0x80) {
+        ReadRecords(Run.InFile, Run.Separator, Run.SkipFirstLine, Run.Table, Run.RecordCount);
+        AnalyseColumns(Run.Table, Run.Descriptions);
+        WriteAlignedTable(Run.OutFile, Run.Table, Run.Descriptions);
+        return;
+    }
+    TConversionSettings Settings;
+    Settings.Separator = Run.Separator;
+    Settings.SkipFirstLine = Run.SkipFirstLine;
+    Run.RecordCount = static_cast<std::int64_t>(ConvertStreams(Run.InFile, Run.OutFile, Settings));
+}
+
 int RunProgram(TRunState& Run, const TArguments& Arguments) {
     WriteBanner();
     if (IsHelpRequest(Arguments)) {
@@ -43,9 +60,7 @@ int RunProgram(TRunState& Run, const TArguments& Arguments) {
             Run.ErrorCode = OpenFiles(Run);
         }
         if (Run.ErrorCode == TUserError::None) {
-            ReadRecords(Run.InFile, Run.Separator, Run.SkipFirstLine, Run.Table, Run.RecordCount);
-            AnalyseColumns(Run.Table, Run.Descriptions);
-            WriteAlignedTable(Run.OutFile, Run.Table, Run.Descriptions);
+            ConvertInput(Run);
         }
     }
     ReportResult(Run);

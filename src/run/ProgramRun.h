@@ -16,6 +16,9 @@ void WriteBanner();
 // read no record.
 void ReportResult(const TRunState& Run);
 
+// Converts the open input into the open output and closes both.
+void ConvertInput(TRunState& Run);
+
 // Runs the program on the arguments from number 1 on and returns the exit
 // status of a normal run. Failures end the process from the failure report.
 // Run is a fresh run state: its defaults (no error, no record read, the

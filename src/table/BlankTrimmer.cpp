@@ -98,6 +98,10 @@ std::size_t SkipTrailingBlanks(std::string_view Text, std::size_t Begin) {
 }
 } // namespace
 
+std::size_t BlankLengthAt(std::string_view Text) {
+    return Text.empty() ? 0 : MeasureBlankAt(Text, 0);
+}
+
 std::string_view TrimBlanks(std::string_view Text) {
     const std::size_t Begin = SkipLeadingBlanks(Text);
     if (Begin == Text.size()) {

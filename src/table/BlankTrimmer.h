@@ -14,4 +14,9 @@ std::string_view TrimBlanks(std::string_view Text);
 // front of the byte Stop, so that a blank separator opening a line keeps the
 // empty first value it announces.
 std::string_view TrimBlanksUntil(std::string_view Text, char Stop);
+
+// Byte length of the blank character at the start of Text, 0 when the
+// character there is not blank (or Text is empty). Trimming is this test
+// repeated; scanners that see a text in pieces call it directly.
+std::size_t BlankLengthAt(std::string_view Text);
 } // namespace kolvanta

@@ -29,17 +29,23 @@ namespace {
 bool IsPlainAscii(char Byte) {
     return Byte > ' ' && Byte < 0x7F;
 }
+} // namespace
 
 // Most values are empty or start and end with a visible ASCII character, and
 // need neither trimming nor unquoting; they are taken as they are.
-std::string_view CleanValue(std::string_view Piece, std::string& Unquoted) {
-    if (Piece.empty() ||
-        (IsPlainAscii(Piece.front()) && IsPlainAscii(Piece.back()) && Piece.front() != '"')) {
+std::string_view CleanValue(std::string_view Piece, std::string& Unquoted, bool& Blank) {
+    if (Piece.empty()) {
+        Blank = true;
         return Piece;
     }
-    return UnquoteValue(TrimBlanks(Piece), Unquoted);
+    if (IsPlainAscii(Piece.front()) && IsPlainAscii(Piece.back()) && Piece.front() != '"') {
+        Blank = false;
+        return Piece;
+    }
+    const std::string_view Trimmed = TrimBlanks(Piece);
+    Blank = Trimmed.empty();
+    return UnquoteValue(Trimmed, Unquoted);
 }
-} // namespace
 
 void SplitLine(std::string_view Line, char Separator, TFields& Record) {
     Record.Values.clear();
@@ -55,8 +61,10 @@ void SplitLine(std::string_view Line, char Separator, TFields& Record) {
     const char* Scan = Line.data();
     const char* const Stop = Line.data() + Line.size();
     const auto CutAt = [&](const char* End) {
-        Record.Values.push_back(CleanValue(
-            std::string_view(Start, static_cast<std::size_t>(End - Start)), Record.Unquoted));
+        bool Blank = false;
+        Record.Values.push_back(
+            CleanValue(std::string_view(Start, static_cast<std::size_t>(End - Start)),
+                       Record.Unquoted, Blank));
         Start = End + 1;
     };
     for (; Stop - Scan >= 8; Scan += 8) {

@@ -16,4 +16,25 @@ void SplitLine(std::string_view Line, char Separator, TFields& Record);
 // doubled quote inside becomes one; any other value comes back as it is.
 // Unquoted must have room for the result without growing.
 std::string_view UnquoteValue(std::string_view Value, std::string& Unquoted);
+
+// The value that a piece of a line between two separators gives: trimmed,
+// then freed of its quotes (into Unquoted when doubled quotes inside must
+// become one). Blank is set when the piece holds nothing but blanks, which
+// is not the same as an empty value: "" gives one too.
+std::string_view CleanValue(std::string_view Piece, std::string& Unquoted, bool& Blank);
+
+// CleanValue for the pieces of the hot scans: most are empty, or start and
+// end with a visible ASCII character other than a quote, and are taken as
+// they are without a call.
+inline std::string_view CleanPiece(std::string_view Piece, std::string& Unquoted, bool& Blank) {
+    if (!Piece.empty()) {
+        const auto First = static_cast<unsigned char>(Piece.front());
+        const auto Last = static_cast<unsigned char>(Piece.back());
+        if (First > ' ' && First < 0x7F && First != '"' && Last > ' ' && Last < 0x7F) {
+            Blank = false;
+            return Piece;
+        }
+    }
+    return CleanValue(Piece, Unquoted, Blank);
+}
 } // namespace kolvanta

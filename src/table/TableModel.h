@@ -6,6 +6,8 @@
 // as its length and bytes. A record never spans two blocks, and a record,
 // once stored, is never changed.
 #pragma once
+#include "textfile/ByteScan.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -75,34 +77,6 @@ inline std::size_t TakeLength(const char*& In) {
         Shift += 7;
     } while ((Byte & 0x80) != 0);
     return Value;
-}
-
-// Copies a value's bytes to Out and returns the end of the copy. Short
-// values, the most common, are moved with a pair of fixed-size overlapping
-// copies instead of a library call; nothing outside the value is read.
-inline char* CopyValueBytes(char* Out, std::string_view Value) {
-    const char* In = Value.data();
-    const std::size_t Size = Value.size();
-    if (Size >= 8 && Size <= 16) {
-        std::uint64_t Head, Tail;
-        std::memcpy(&Head, In, 8);
-        std::memcpy(&Tail, In + Size - 8, 8);
-        std::memcpy(Out, &Head, 8);
-        std::memcpy(Out + Size - 8, &Tail, 8);
-    } else if (Size >= 4 && Size < 8) {
-        std::uint32_t Head, Tail;
-        std::memcpy(&Head, In, 4);
-        std::memcpy(&Tail, In + Size - 4, 4);
-        std::memcpy(Out, &Head, 4);
-        std::memcpy(Out + Size - 4, &Tail, 4);
-    } else if (Size < 4) {
-        for (std::size_t Index = 0; Index < Size; ++Index) {
-            Out[Index] = In[Index];
-        }
-    } else {
-        std::memcpy(Out, In, Size);
-    }
-    return Out + Size;
 }
 
 // The next value of the current record; call it exactly ValueCount times.

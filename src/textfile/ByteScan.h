@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kolvanta {
 inline constexpr std::uint64_t EveryByte = 0x0101010101010101ULL;
@@ -44,5 +48,101 @@ inline std::uint64_t DropFirstMatch(std::uint64_t Mask) {
     } else {
         return Mask & ~(std::uint64_t{1} << (63 - std::countl_zero(Mask)));
     }
+}
+
+// The first Byte in [Start, Stop), or Stop.
+inline const char* FindByte(const char* Start, const char* Stop, char Byte) {
+    const char* Scan = Start;
+    while (Stop - Scan >= 8) {
+        const std::uint64_t Mask = MatchBytes(LoadWord(Scan), Byte);
+        if (Mask != 0) {
+            return Scan + FirstMatch(Mask);
+        }
+        Scan += 8;
+    }
+    while (Scan != Stop && *Scan != Byte) {
+        ++Scan;
+    }
+    return Scan;
+}
+// Copies a value's bytes to Out and returns the end of the copy. Short
+// values, the most common, are moved with a pair of fixed-size overlapping
+// copies instead of a library call; nothing outside the value is read.
+inline char* CopyValueBytes(char* Out, std::string_view Value) {
+    const char* In = Value.data();
+    const std::size_t Size = Value.size();
+    if (Size >= 8 && Size <= 16) {
+        std::uint64_t Head, Tail;
+        std::memcpy(&Head, In, 8);
+        std::memcpy(&Tail, In + Size - 8, 8);
+        std::memcpy(Out, &Head, 8);
+        std::memcpy(Out + Size - 8, &Tail, 8);
+    } else if (Size >= 4 && Size < 8) {
+        std::uint32_t Head, Tail;
+        std::memcpy(&Head, In, 4);
+        std::memcpy(&Tail, In + Size - 4, 4);
+        std::memcpy(Out, &Head, 4);
+        std::memcpy(Out + Size - 4, &Tail, 4);
+    } else if (Size < 4) {
+        for (std::size_t Index = 0; Index < Size; ++Index) {
+            Out[Index] = In[Index];
+        }
+    } else {
+        std::memcpy(Out, In, Size);
+    }
+    return Out + Size;
+}
+
+// Bit I set when byte I of the 64 at Block is Byte1, Byte2, Byte3 or
+// Byte4: one test for a whole block, so that a scan for short pieces finds
+// each end with a bit search instead of a call.
+inline std::uint64_t MatchBlock64(const char* Block, char Byte1, char Byte2, char Byte3,
+                                  char Byte4) {
+#if defined(__SSE2__)
+    const __m128i First = _mm_set1_epi8(Byte1);
+    const __m128i Second = _mm_set1_epi8(Byte2);
+    const __m128i Third = _mm_set1_epi8(Byte3);
+    const __m128i Fourth = _mm_set1_epi8(Byte4);
+    std::uint64_t Mask = 0;
+    for (int Part = 0; Part < 4; ++Part) {
+        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16 * Part));
+        const __m128i Hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(Bytes, First), _mm_cmpeq_epi8(Bytes, Second)),
+                         _mm_or_si128(_mm_cmpeq_epi8(Bytes, Third), _mm_cmpeq_epi8(Bytes, Fourth)));
+        Mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(Hits)))
+                << (16 * Part);
+    }
+    return Mask;
+#else
+    std::uint64_t Mask = 0;
+    for (int Index = 0; Index < 64; ++Index) {
+        const char Byte = Block[Index];
+        if (Byte == Byte1 || Byte == Byte2 || Byte == Byte3 || Byte == Byte4) {
+            Mask |= std::uint64_t{1} << Index;
+        }
+    }
+    return Mask;
+#endif
+}
+
+// The first LF, CR or Ctrl-Z (0x1A) in [Start, Stop), or Stop. All three
+// lie below 0x1B, so most words are passed over after one quick test.
+inline const char* FindLineEnd(const char* Start, const char* Stop) {
+    const char* Scan = Start;
+    while (Stop - Scan >= 8) {
+        const std::uint64_t Word = LoadWord(Scan);
+        if (MayHoldByteBelow(Word, 0x1B)) {
+            const std::uint64_t Mask =
+                MatchBytes(Word, '\n') | MatchBytes(Word, '\r') | MatchBytes(Word, 0x1A);
+            if (Mask != 0) {
+                return Scan + FirstMatch(Mask);
+            }
+        }
+        Scan += 8;
+    }
+    while (Scan != Stop && *Scan != '\n' && *Scan != '\r' && *Scan != 0x1A) {
+        ++Scan;
+    }
+    return Scan;
 }
 } // namespace kolvanta

@@ -36,31 +36,6 @@ TextResult TakeResult() {
     return Result;
 }
 
-bool IsLineEnd(char Byte) {
-    return Byte == '\n' || Byte == '\r' || Byte == CtrlZ;
-}
-
-// The first LF, CR or Ctrl-Z in [Start, Stop), or Stop. All three lie below
-// 0x1B, so most words are passed over after one quick test.
-const char* FindLineEnd(const char* Start, const char* Stop) {
-    const char* Scan = Start;
-    while (Stop - Scan >= 8) {
-        const std::uint64_t Word = LoadWord(Scan);
-        if (MayHoldByteBelow(Word, CtrlZ + 1)) {
-            const std::uint64_t Mask =
-                MatchBytes(Word, '\n') | MatchBytes(Word, '\r') | MatchBytes(Word, CtrlZ);
-            if (Mask != 0) {
-                return Scan + FirstMatch(Mask);
-            }
-        }
-        Scan += 8;
-    }
-    while (Scan != Stop && !IsLineEnd(*Scan)) {
-        ++Scan;
-    }
-    return Scan;
-}
-
 // Reads the next block; false when nothing more could be read.
 bool Refill(TextStream& Stream) {
     std::size_t BytesRead = 0;

@@ -1,0 +1,63 @@
+// What the output needs to know of a column, in eight bytes: its width (the
+// longest value's length in bytes) and whether it is numeric (one value that
+// reads as an integer makes it so). From these the cell layout follows: the
+// blanks in front of and after a value, the gap after every column included.
+// Measuring, merging and laying out cells are the same functions for every
+// way the program converts.
+#pragma once
+#include "output/IntegerTest.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace kolvanta {
+// The two blanks that follow every column, the last one included.
+inline constexpr std::size_t ColumnGapSize = 2;
+
+// The width in the low 63 bits, the numeric flag in the top bit.
+using TColumnState = std::uint64_t;
+inline constexpr TColumnState NumericColumn = TColumnState{1} << 63;
+
+inline std::uint64_t ColumnWidth(TColumnState Column) {
+    return Column & ~NumericColumn;
+}
+inline bool IsNumericColumn(TColumnState Column) {
+    return (Column & NumericColumn) != 0;
+}
+
+// Widens the column to the value and makes it numeric when the value is an
+// integer; an empty value changes nothing.
+inline void MeasureValue(TColumnState& Column, std::string_view Value) {
+    if (Value.size() > ColumnWidth(Column)) {
+        Column = (Column & NumericColumn) | Value.size();
+    }
+    // Once numeric, a column stays so: the test has nothing to add.
+    if (!IsNumericColumn(Column) && IsInteger(Value)) {
+        Column |= NumericColumn;
+    }
+}
+
+// One column measured over two parts of the input.
+inline TColumnState MergeColumns(TColumnState First, TColumnState Second) {
+    const std::uint64_t Width =
+        ColumnWidth(First) > ColumnWidth(Second) ? ColumnWidth(First) : ColumnWidth(Second);
+    return Width | ((First | Second) & NumericColumn);
+}
+
+struct TCellFill {
+    std::uint64_t Before = 0;
+    // After the value: its fill in a text column, then the column gap.
+    std::uint64_t After = 0;
+};
+
+// A value of Length bytes (at most the column's width) in its cell: a
+// numeric column is filled on the left, a text column on the right.
+inline TCellFill LayOutCell(TColumnState Column, std::uint64_t Length) {
+    const std::uint64_t Fill = ColumnWidth(Column) - Length;
+    if (IsNumericColumn(Column)) {
+        return {Fill, ColumnGapSize};
+    }
+    return {0, Fill + ColumnGapSize};
+}
+} // namespace kolvanta

@@ -1,0 +1,146 @@
+#include "output/LineFormatter.h"
+
+#include "textfile/ByteScan.h"
+#include "textfile/TextStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kolvanta {
+namespace {
+// The buffer has this many bytes more than its capacity, so that blanks
+// can be stored eight at a time past the end of a short run.
+constexpr std::size_t BufferPadding = 16;
+constexpr std::uint64_t EightBlanks = 0x2020202020202020ULL;
+
+// Count blanks at Out, in whole words; up to seven bytes more are written
+// past them, which the bytes after them overwrite or the padding takes.
+inline void StoreBlanks(char* Out, std::size_t Count) {
+    for (std::size_t Done = 0; Done < Count; Done += 8) {
+        std::memcpy(Out + Done, &EightBlanks, 8);
+    }
+}
+
+[[noreturn]] void ThrowChanged() {
+    throw TIoFailure{TextResult::InvalidInput};
+}
+
+void PutBlanks(TLineFormatter& Formatter, std::uint64_t Count) {
+    while (Count > 0) {
+        if (Formatter.Used == Formatter.Capacity) {
+            FlushFormatter(Formatter);
+        }
+        const auto Piece = static_cast<std::size_t>(
+            std::min<std::uint64_t>(Count, Formatter.Capacity - Formatter.Used));
+        std::memset(Formatter.Buffer.get() + Formatter.Used, ' ', Piece);
+        Formatter.Used += Piece;
+        Count -= Piece;
+    }
+}
+
+void PutBytes(TLineFormatter& Formatter, const char* Bytes, std::size_t Size) {
+    // Most values fit in what is left of the buffer.
+    if (Formatter.Capacity - Formatter.Used >= Size) {
+        std::memcpy(Formatter.Buffer.get() + Formatter.Used, Bytes, Size);
+        Formatter.Used += Size;
+        return;
+    }
+    while (Size > 0) {
+        if (Formatter.Used == Formatter.Capacity) {
+            FlushFormatter(Formatter);
+        }
+        const std::size_t Piece = std::min(Size, Formatter.Capacity - Formatter.Used);
+        std::memcpy(Formatter.Buffer.get() + Formatter.Used, Bytes, Piece);
+        Formatter.Used += Piece;
+        Bytes += Piece;
+        Size -= Piece;
+    }
+}
+} // namespace
+
+std::uint64_t OutputLineLength(const TColumnState* Columns, std::size_t ColumnCount) {
+    std::uint64_t Length = 2;
+    for (std::size_t Column = 0; Column < ColumnCount; ++Column) {
+        Length += ColumnWidth(Columns[Column]) + ColumnGapSize;
+    }
+    return Length;
+}
+
+void PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
+                      std::size_t ColumnCount, std::size_t Capacity, TFlushBytes Flush,
+                      void* Context) {
+    Formatter.Columns = Columns;
+    Formatter.ColumnCount = ColumnCount;
+    Formatter.LineBody = OutputLineLength(Columns, ColumnCount) - 2;
+    // Room for a line break at least, so that a line always progresses.
+    Capacity = std::max<std::size_t>(Capacity, 2);
+    if (Formatter.Capacity != Capacity) {
+        Formatter.Buffer = std::make_unique_for_overwrite<char[]>(Capacity + BufferPadding);
+        Formatter.Capacity = Capacity;
+    }
+    Formatter.Used = 0;
+    Formatter.Flush = Flush;
+    Formatter.Context = Context;
+    Formatter.Column = 0;
+    Formatter.LineDone = 0;
+    Formatter.Blanks = 0;
+    Formatter.Records = 0;
+}
+
+void FlushFormatter(TLineFormatter& Formatter) {
+    if (Formatter.Used > 0) {
+        Formatter.Flush(Formatter.Context, Formatter.Buffer.get(), Formatter.Used);
+        Formatter.Used = 0;
+    }
+}
+
+void TLineFormatter::TakeValue(std::size_t ValueColumn, std::string_view Value) {
+    if (ValueColumn >= ColumnCount) {
+        ThrowChanged();
+    }
+    // Columns passed over hold empty values: their cells are all blanks.
+    for (; Column < ValueColumn; ++Column) {
+        Blanks += ColumnWidth(Columns[Column]) + ColumnGapSize;
+    }
+    const TColumnState State = Columns[ValueColumn];
+    if (Value.size() > ColumnWidth(State)) {
+        ThrowChanged();
+    }
+    const TCellFill Fill = LayOutCell(State, Value.size());
+    Blanks += Fill.Before;
+    LineDone += Blanks + Value.size();
+    if (Blanks <= Capacity - Used && Value.size() <= Capacity - Used - Blanks) {
+        char* Out = Buffer.get() + Used;
+        StoreBlanks(Out, static_cast<std::size_t>(Blanks));
+        CopyValueBytes(Out + Blanks, Value);
+        Used += static_cast<std::size_t>(Blanks) + Value.size();
+    } else {
+        PutBlanks(*this, Blanks);
+        PutBytes(*this, Value.data(), Value.size());
+    }
+    Blanks = Fill.After;
+    Column = ValueColumn + 1;
+}
+
+void TLineFormatter::EndRecord(std::size_t ValueCount) {
+    if (ValueCount > ColumnCount) {
+        ThrowChanged();
+    }
+    // Whatever columns are left hold empty values, and the last gap.
+    Blanks = LineBody - LineDone;
+    if (Blanks + 2 <= Capacity - Used) {
+        char* Out = Buffer.get() + Used;
+        StoreBlanks(Out, static_cast<std::size_t>(Blanks));
+        Out[Blanks] = '\r';
+        Out[Blanks + 1] = '\n';
+        Used += static_cast<std::size_t>(Blanks) + 2;
+    } else {
+        PutBlanks(*this, Blanks);
+        PutBytes(*this, "\r\n", 2);
+    }
+    Column = 0;
+    LineDone = 0;
+    Blanks = 0;
+    ++Records;
+}
+} // namespace kolvanta
