@@ -1,0 +1,212 @@
+#include "run/TableConversion.h"
+
+#include "TestFiles.h"
+#include "table/LineScanner.h"
+#include "textfile/ByteSource.h"
+#include "textfile/TextStream.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+
+namespace kolvanta {
+namespace {
+using testing_support::ReadFileBytes;
+using testing_support::TScratchDir;
+using testing_support::WriteFileBytes;
+
+// How the input is cut: chunk, window and output buffer sizes and threads.
+struct TCut {
+    std::size_t Chunk;
+    std::size_t Window;
+    std::size_t Buffer;
+    unsigned Threads;
+};
+
+// From the program's own sizes down to cuts that put a chunk, window or
+// buffer boundary between every two bytes, on one thread and on several.
+constexpr TCut Cuts[] = {
+    {DefaultChunkSize, DefaultChunkSize + WindowSlack, DefaultOutputBuffer, 1},
+    {1, SmallestWindow, 2, 1},
+    {1, SmallestWindow, 2, 2},
+    {2, SmallestWindow + 1, 3, 3},
+    {3, 7, 5, 4},
+    {7, 16, 64, 2},
+    {5, 64, 1, 8},
+};
+
+struct TCase {
+    const char* Name;
+    std::string_view Input;
+    char Separator;
+    bool Skip;
+    std::uint64_t Records;
+    std::string_view Expected;
+};
+
+const std::string ManyBlankLines(40, '\n');
+const std::string SkippedAfterBlanks = ManyBlankLines + "head;x\r\na;1\r\n";
+const std::string QuotedSpanning = "  \"a \"\"quoted\"\" value\"  ;7\r\nb;\r\n";
+const std::string QuotedExpected =
+    "a \"quoted\" value  7  \r\nb" + std::string(15 + 2 + 1 + 2, ' ') + "\r\n";
+const std::string LongLine = "abcdefghijklmnopqrstuvwxyz;1\r\nb;2\r\n";
+const std::string LongExpected =
+    "abcdefghijklmnopqrstuvwxyz  1  \r\nb" + std::string(25 + 2, ' ') + "2  \r\n";
+const std::string BlankCharacters = "\xC2\xA0\r\n\xE2\x80\xA6x\xEF\xBB\xBF;\xC2\xA0 2 \r\n\r\n";
+
+const TCase Cases[] = {
+    {"CrLfPairSplitAcrossChunks", "a;1\r\nbb;22\r\n", ';', false, 2, "a    1  \r\nbb  22  \r\n"},
+    {"CtrlZInLaterChunkEndsInput", "x;1\r\nyy;2\r\n\x1Azzz;333\r\n", ';', false, 2,
+     "x   1  \r\nyy  2  \r\n"},
+    {"CtrlZInsideLine", "x;1\r\nyy;2\x1Azzz;333\r\n", ';', false, 2, "x   1  \r\nyy  2  \r\n"},
+    {"SkippedLineAfterManyBlankLines", SkippedAfterBlanks, ';', true, 2, "a  1  \r\n"},
+    {"OnlyLineSkipped", "\r\n\r\nhead;x\r\n", ';', true, 1, ""},
+    {"LineLongerThanChunk", LongLine, ';', false, 2, LongExpected},
+    {"QuotedValueSpanningBuffers", QuotedSpanning, ';', false, 2, QuotedExpected},
+    {"MultiByteBlanksAtWindowEdges", BlankCharacters, ';', false, 1, "x  2  \r\n"},
+    {"TabSeparatorKeepsFirstAndDropsTrailingEmpties", "\ta\t\t \r\nb\r\n", '\t', false, 2,
+     "   a  \r\nb     \r\n"},
+    {"SeparatorAtEndAddsNoValue", "a;;\r\n;\r\n", ';', false, 2, "a    \r\n     \r\n"},
+    {"LoneCrAndNoFinalLineEnd", "a;1\rb;2", ';', false, 2, "a  1  \r\nb  2  \r\n"},
+    {"OnlyBlankLines", "\r\n \t\r\n\xC2\xA0", ';', false, 0, ""},
+};
+
+void ExpectConverts(const TCase& Case, const TByteSource& Source, const TCut& Cut) {
+    TConversionSettings Settings;
+    Settings.Separator = Case.Separator;
+    Settings.SkipFirstLine = Case.Skip;
+    Settings.ChunkSize = Cut.Chunk;
+    Settings.WindowSize = Cut.Window;
+    Settings.OutputBufferSize = Cut.Buffer;
+    Settings.Threads = Cut.Threads;
+    std::string Output;
+    TOutputTarget Target;
+    Target.Memory = &Output;
+    const TConversionOutcome Outcome = ConvertSource(Source, Target, Settings, nullptr);
+    EXPECT_EQ(Outcome.FailureCode, TextResult::Ok);
+    EXPECT_EQ(Outcome.Records, Case.Records);
+    EXPECT_EQ(Output, Case.Expected);
+}
+
+TEST(ConvertSource, GivesTheSameTableWhereverChunksWindowsAndBuffersCut) {
+    const TScratchDir Scratch("kolvanta-conversion-");
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TStoredInput Stored;
+        AppendStored(Stored, Case.Input.data(), Case.Input.size());
+        const std::filesystem::path Path = Scratch.Dir() / "input.csv";
+        ASSERT_TRUE(WriteFileBytes(Path, Case.Input));
+        TextStream In;
+        ASSERT_EQ(OpenForReading(In, Path.string()), TextResult::Ok);
+        for (const TCut& Cut : Cuts) {
+            SCOPED_TRACE(testing::Message()
+                         << "chunk " << Cut.Chunk << ", window " << Cut.Window << ", buffer "
+                         << Cut.Buffer << ", threads " << Cut.Threads);
+            ExpectConverts(Case, StoredSource(Stored), Cut);
+            ExpectConverts(Case, FileSource(In.Handle, Case.Input.size()), Cut);
+        }
+        CloseStream(In);
+    }
+}
+
+// The input rewritten between the passes, its modification time put back
+// where the size stays, so that only the second pass can tell.
+struct TChange {
+    std::filesystem::path Path;
+    std::string NewBytes;
+    bool KeepTime = false;
+    bool Written = false;
+};
+
+void ChangeInput(void* Context) {
+    auto& Change = *static_cast<TChange*>(Context);
+    const auto Time = std::filesystem::last_write_time(Change.Path);
+    // Where the system lets no one write a file that is open for reading,
+    // the input cannot change under the run.
+    Change.Written = WriteFileBytes(Change.Path, Change.NewBytes);
+    if (Change.KeepTime) {
+        std::filesystem::last_write_time(Change.Path, Time);
+    }
+}
+
+TEST(ConvertSource, InputChangedBetweenPassesIsInvalidInput) {
+    struct TChangeCase {
+        const char* Name;
+        std::string_view Before;
+        std::string_view After;
+        bool KeepTime;
+    };
+    const TChangeCase ChangeCases[] = {
+        {"FileGrew", "a;1\r\nbb;22\r\n", "a;1\r\nbb;22\r\nc;3\r\n", false},
+        {"ValueWiderThanItsColumn", "a;1\r\nbb;22\r\n", "aaa;1\r\nb;2\r\n", true},
+        {"FewerRecords", "a;1\r\nb;2\r\n", "a;1\r\n\r\n\r\n\r\n ", true},
+        {"MoreColumns", "a;1\r\nb;2\r\n", "a;1;2;3;45", true},
+    };
+    const TScratchDir Scratch("kolvanta-change-");
+    for (const TChangeCase& Case : ChangeCases) {
+        SCOPED_TRACE(Case.Name);
+        TChange Change;
+        Change.Path = Scratch.Dir() / "input.csv";
+        Change.NewBytes = Case.After;
+        Change.KeepTime = Case.KeepTime;
+        ASSERT_TRUE(WriteFileBytes(Change.Path, Case.Before));
+        TextStream In;
+        ASSERT_EQ(OpenForReading(In, Change.Path.string()), TextResult::Ok);
+        platform::TFileFacts Facts;
+        ASSERT_EQ(platform::QueryFileFacts(In.Handle, Facts), TextResult::Ok);
+        TConversionSettings Settings;
+        Settings.Threads = 2;
+        Settings.ChunkSize = 3;
+        Settings.BetweenPasses = ChangeInput;
+        Settings.BetweenPassesContext = &Change;
+        std::string Output;
+        TOutputTarget Target;
+        Target.Memory = &Output;
+        const TConversionOutcome Outcome =
+            ConvertSource(FileSource(In.Handle, Facts.Size), Target, Settings, &Facts);
+        CloseStream(In);
+        if (!Change.Written) {
+            GTEST_SKIP() << "the system lets no one write an input that is open";
+        }
+        EXPECT_EQ(Outcome.FailureCode, TextResult::InvalidInput);
+    }
+}
+
+void GrowInput(void* Context) {
+    const auto& Path = *static_cast<std::filesystem::path*>(Context);
+    WriteFileBytes(Path, "a;1\r\nbb;22\r\nc;3\r\n");
+}
+
+// The program's conversion reports the change and ends with 217, whatever
+// it wrote before.
+TEST(ConvertStreamsDeathTest, InputChangedBetweenPassesEndsTheRun) {
+    const TScratchDir Scratch("kolvanta-change-");
+    std::filesystem::path Path = Scratch.Dir() / "input.csv";
+    ASSERT_TRUE(WriteFileBytes(Path, "a;1\r\nbb;22\r\n"));
+    {
+        TextStream Probe;
+        ASSERT_EQ(OpenForReading(Probe, Path.string()), TextResult::Ok);
+        const bool Writable = WriteFileBytes(Path, "a;1\r\nbb;22\r\n");
+        CloseStream(Probe);
+        if (!Writable) {
+            GTEST_SKIP() << "the system lets no one write an input that is open";
+        }
+    }
+    const std::filesystem::path OutPath = Scratch.Dir() / "output.txt";
+    TConversionSettings Settings;
+    Settings.BetweenPasses = GrowInput;
+    Settings.BetweenPassesContext = &Path;
+    const auto Convert = [&] {
+        TextStream In;
+        TextStream Out;
+        if (OpenForReading(In, Path.string()) != TextResult::Ok ||
+            CreateForWriting(Out, OutPath.string()) != TextResult::Ok) {
+            return;
+        }
+        ConvertStreams(In, Out, Settings);
+    };
+    EXPECT_EXIT(Convert(), testing::ExitedWithCode(217), "EInOutError: Invalid input");
+}
+} // namespace
+} // namespace kolvanta
