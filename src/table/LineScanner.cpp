@@ -114,6 +114,14 @@ bool EndsPiece(char Byte, char Separator) {
 }
 } // namespace
 
+void ReleaseLongValue(TLineScanner& Scanner) {
+    Scanner.Held = std::string();
+    if (Scanner.Unquoted.capacity() > Scanner.Capacity) {
+        Scanner.Unquoted = std::string();
+        Scanner.Unquoted.reserve(Scanner.Capacity);
+    }
+}
+
 TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
     const char Separator = Scanner.Separator;
     std::uint64_t Pos = Start;

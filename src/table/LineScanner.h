@@ -92,6 +92,10 @@ struct TLongPiece {
 // then reads that text, never its blanks around it, into Held.
 TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start);
 
+// Gives back the memory a long value took once it has been handed over, so
+// that no thread keeps a copy of the longest value after it.
+void ReleaseLongValue(TLineScanner& Scanner);
+
 struct TScanResult {
     std::uint64_t Records = 0;
     // Where the scan stopped: after the last line it took.
@@ -192,6 +196,7 @@ TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t T
             std::string_view Value;
             bool Blank = true;
             std::size_t End = Hit;
+            bool LongValue = false;
             if (Hit == View.Size && !View.AtLimit) {
                 if (At > 0) {
                     // The piece goes on past the window: look again from its start.
@@ -203,6 +208,7 @@ TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t T
                 const TLongPiece Long = ScanLongPiece(Scanner, View.Start);
                 Blank = Long.Blank;
                 Value = Long.Value;
+                LongValue = true;
                 if (Long.End < Scanner.Limit) {
                     FillWindow(Scanner, Long.End);
                 }
@@ -225,6 +231,9 @@ TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t T
                 if (!Value.empty()) {
                     Sink.TakeValue(Column, Value);
                     Scanner.Unquoted.clear();
+                }
+                if (LongValue) {
+                    ReleaseLongValue(Scanner);
                 }
                 ++Column;
             }

@@ -1,9 +1,12 @@
 #!/bin/sh
 # Memory runs out while the input is read: the process may use 64 MiB of
 # address space, enough to start and to convert a small file, and the input
-# is twice as large. The failure report names "Out of memory", the exit
-# status is 217, no result line follows the banner, and the output file,
-# created before reading began, is still empty.
+# is twice as large. It comes through a named pipe, which can be read only
+# once and so is stored whole before it is measured (a regular file is read
+# twice instead and needs no memory for its size: memory-bound.sh). The
+# failure report names "Out of memory", the exit status is 217, no result
+# line follows the banner, and the output file, created before reading
+# began, is still empty.
 #   many-records   many short records fill the table
 #   one-long-line  one line without a line end grows until memory runs out
 # The sanitizers reserve address space in bulk, so a sanitized build
@@ -30,10 +33,10 @@ ExpectStdout "Successful conversion of 2 records to text lines."
 
 case $Case in
 many-records)
-    yes 'abcdefgh;12345678;ijklmnop' | head -c $InputSize >"$Work/data.csv"
+    yes 'abcdefgh;12345678;ijklmnop' | head -c $InputSize >"$Scratch/input"
     ;;
 one-long-line)
-    head -c $InputSize /dev/zero | tr '\000' 'a' >"$Work/data.csv"
+    head -c $InputSize /dev/zero | tr '\000' 'a' >"$Scratch/input"
     ;;
 *)
     echo "unknown case $Case" >&2
@@ -41,7 +44,12 @@ one-long-line)
     ;;
 esac
 
+mkfifo "$Work/data.csv"
+# The writer ends with the program, which closes the pipe when it fails.
+cat "$Scratch/input" >"$Work/data.csv" 2>/dev/null &
+Writer=$!
 RunProgram "$Work" "$Scratch" prlimit --as=$Limit "$Binary" data out
+wait "$Writer"
 CheckStatus 217 "$Status"
 ExpectStdout
 CheckFailureReport "$Scratch/stderr" "EOutOfMemory: Out of memory"
