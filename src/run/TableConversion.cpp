@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -58,10 +60,13 @@ struct TShared {
     std::atomic<std::size_t> NextChunk{0};
     std::atomic<std::uint64_t> CtrlZAt{NoPosition};
     // The writing pass: the measured columns, and the chunk whose output
-    // may reach the file now.
+    // may reach the file now. The turn changes once a chunk, under the lock;
+    // a thread whose turn it is sees so without taking it.
     const TColumnState* Columns = nullptr;
     std::size_t ColumnCount = 0;
     std::atomic<std::uint64_t> Turn{0};
+    std::mutex TurnLock;
+    std::condition_variable TurnChanged;
     // The first failure of any thread.
     std::atomic<bool> Failed{false};
     TextResult FailureCode = TextResult::Ok;
@@ -82,8 +87,11 @@ void RecordFailure(TShared& Shared, TextResult Code, bool OutOfMemory) {
         Shared.FailureCode = Code;
         Shared.OutOfMemory = OutOfMemory;
     }
-    Shared.Turn.store(NoTurn);
-    Shared.Turn.notify_all();
+    {
+        const std::lock_guard<std::mutex> Hold(Shared.TurnLock);
+        Shared.Turn.store(NoTurn);
+    }
+    Shared.TurnChanged.notify_all();
 }
 
 std::uint64_t ChunkStart(const TShared& Shared, std::size_t Chunk) {
@@ -126,16 +134,25 @@ void MeasureChunks(TWorker& Worker) {
 }
 
 void WaitForTurn(TShared& Shared, std::uint64_t Chunk) {
-    for (;;) {
-        const std::uint64_t Turn = Shared.Turn.load();
-        if (Shared.Failed.load()) {
-            throw TStopped{};
-        }
-        if (Turn == Chunk) {
-            return;
-        }
-        Shared.Turn.wait(Turn);
+    if (Shared.Turn.load() != Chunk) {
+        std::unique_lock<std::mutex> Hold(Shared.TurnLock);
+        Shared.TurnChanged.wait(
+            Hold, [&] { return Shared.Turn.load() == Chunk || Shared.Failed.load(); });
     }
+    if (Shared.Failed.load()) {
+        throw TStopped{};
+    }
+}
+
+// Hands the turn on to the next chunk, unless a failure took it away.
+void PassTurn(TShared& Shared, std::uint64_t Chunk) {
+    {
+        const std::lock_guard<std::mutex> Hold(Shared.TurnLock);
+        if (Shared.Turn.load() == Chunk) {
+            Shared.Turn.store(Chunk + 1);
+        }
+    }
+    Shared.TurnChanged.notify_all();
 }
 
 void WriteOutput(const TOutputTarget& Output, const char* Bytes, std::size_t Size) {
@@ -176,9 +193,7 @@ void WriteChunks(TWorker& Worker) {
         }
         WaitForTurn(Shared, Chunk);
         FlushFormatter(Worker.Formatter);
-        std::uint64_t Expected = Chunk;
-        Shared.Turn.compare_exchange_strong(Expected, Chunk + 1);
-        Shared.Turn.notify_all();
+        PassTurn(Shared, Chunk);
     }
 }
 
