@@ -115,9 +115,10 @@ bool EndsPiece(char Byte, char Separator) {
 } // namespace
 
 void ReleaseLongValue(TLineScanner& Scanner) {
-    Scanner.Held = std::string();
+    // Swapped with a new string, as assigning an empty one keeps the memory.
+    std::string().swap(Scanner.Held);
     if (Scanner.Unquoted.capacity() > Scanner.Capacity) {
-        Scanner.Unquoted = std::string();
+        std::string().swap(Scanner.Unquoted);
         Scanner.Unquoted.reserve(Scanner.Capacity);
     }
 }
@@ -197,7 +198,6 @@ TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
     if (Got != Size) {
         throw TIoFailure{TextResult::InvalidInput};
     }
-    Scanner.Unquoted.reserve(Size);
     Piece.Value = CleanValue(Scanner.Held, Scanner.Unquoted, Piece.Blank);
     return Piece;
 }
