@@ -1,0 +1,77 @@
+// The operating-system calls behind the two-pass conversion, on whichever
+// system the tests are built for.
+#include "TestFiles.h"
+#include "platform/Platform.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace kolvanta::platform {
+namespace {
+using testing_support::TScratchDir;
+using testing_support::WriteFileBytes;
+
+struct TOpenFile {
+    THandle Handle = NoHandle;
+    ~TOpenFile() {
+        if (Handle != NoHandle) {
+            static_cast<void>(CloseFile(Handle));
+        }
+    }
+};
+
+TEST(ReadBlockAt, ReadsAtAnyOffsetWithoutMovingTheHandle) {
+    const TScratchDir Scratch("kolvanta-facts-");
+    const std::filesystem::path Path = Scratch.Dir() / "data.csv";
+    ASSERT_TRUE(WriteFileBytes(Path, "0123456789"));
+    TOpenFile File;
+    ASSERT_EQ(OpenFileForReading(Path.string(), File.Handle), TextResult::Ok);
+    struct TCase {
+        std::uint64_t Offset;
+        std::size_t Size;
+        std::string Expected;
+    };
+    const TCase Cases[] = {
+        {7, 3, "789"}, {0, 4, "0123"}, {8, 10, "89"}, {10, 4, ""}, {25, 4, ""},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Offset);
+        std::string Buffer(Case.Size, '\0');
+        std::size_t Got = 99;
+        ASSERT_EQ(ReadBlockAt(File.Handle, Case.Offset, Buffer.data(), Case.Size, Got),
+                  TextResult::Ok);
+        EXPECT_EQ(Buffer.substr(0, Got), Case.Expected);
+    }
+    // The handle's own position is where it was: at the start.
+    char First[4];
+    std::size_t Got = 0;
+    ASSERT_EQ(ReadBlock(File.Handle, First, sizeof First, Got), TextResult::Ok);
+    EXPECT_EQ(std::string(First, Got), "0123");
+}
+
+TEST(QueryFileFacts, GivesSizeAndTellsAModificationApart) {
+    const TScratchDir Scratch("kolvanta-facts-");
+    const std::filesystem::path Path = Scratch.Dir() / "data.csv";
+    ASSERT_TRUE(WriteFileBytes(Path, "a;1\r\n"));
+    TOpenFile File;
+    ASSERT_EQ(OpenFileForReading(Path.string(), File.Handle), TextResult::Ok);
+    TFileFacts Before;
+    ASSERT_EQ(QueryFileFacts(File.Handle, Before), TextResult::Ok);
+    EXPECT_TRUE(Before.IsRegular);
+    EXPECT_EQ(Before.Size, 5u);
+    // Another modification time, as a write a second later would leave.
+    std::filesystem::last_write_time(Path, std::filesystem::last_write_time(Path) +
+                                               std::chrono::seconds(1));
+    TFileFacts After;
+    ASSERT_EQ(QueryFileFacts(File.Handle, After), TextResult::Ok);
+    EXPECT_EQ(After.Size, 5u);
+    EXPECT_NE(After.Modified, Before.Modified);
+}
+
+TEST(UsableProcessorCount, IsAtLeastOne) {
+    EXPECT_GE(UsableProcessorCount(), 1u);
+}
+} // namespace
+} // namespace kolvanta::platform
