@@ -77,9 +77,11 @@ TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size);
 
 TextResult CloseFile(THandle Handle);
 
-// Reads up to Size bytes from byte Offset of a file on, without moving or
-// minding the handle's own position, so that several threads may read one
-// handle at once. BytesRead 0 with result Ok means Offset is at or past the end.
+// Reads up to Size bytes from byte Offset of a file on, whatever the
+// handle's own position, so that several threads may read one handle at
+// once. The handle's position afterwards is unspecified (Windows moves it),
+// so a handle read this way is read only this way. BytesRead 0 with result
+// Ok means Offset is at or past the end.
 TextResult ReadBlockAt(THandle Handle, std::uint64_t Offset, char* Buffer, std::size_t Size,
                        std::size_t& BytesRead);
 
