@@ -51,16 +51,20 @@ TEST(QueryFileFacts, GivesSizeAndTellsAModificationApart) {
     const TScratchDir Scratch("kolvanta-facts-");
     const std::filesystem::path Path = Scratch.Dir() / "data.csv";
     ASSERT_TRUE(WriteFileBytes(Path, "a;1\r\n"));
-    TOpenFile File;
-    ASSERT_EQ(OpenFileForReading(Path.string(), File.Handle), TextResult::Ok);
     TFileFacts Before;
-    ASSERT_EQ(QueryFileFacts(File.Handle, Before), TextResult::Ok);
+    {
+        TOpenFile File;
+        ASSERT_EQ(OpenFileForReading(Path.string(), File.Handle), TextResult::Ok);
+        ASSERT_EQ(QueryFileFacts(File.Handle, Before), TextResult::Ok);
+    }
     EXPECT_TRUE(Before.IsRegular);
     EXPECT_EQ(Before.Size, 5u);
-    // Another modification time, as a write a second later would leave.
-    std::filesystem::last_write_time(Path, std::filesystem::last_write_time(Path) +
-                                               std::chrono::seconds(1));
+    // The same size written again a little later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(WriteFileBytes(Path, "b;2\r\n"));
     TFileFacts After;
+    TOpenFile File;
+    ASSERT_EQ(OpenFileForReading(Path.string(), File.Handle), TextResult::Ok);
     ASSERT_EQ(QueryFileFacts(File.Handle, After), TextResult::Ok);
     EXPECT_EQ(After.Size, 5u);
     EXPECT_NE(After.Modified, Before.Modified);
