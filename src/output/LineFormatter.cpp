@@ -7,21 +7,9 @@
 #include <cstring>
 
 namespace kolvanta {
-namespace {
-// The buffer has this many bytes more than its capacity, so that blanks
-// can be stored eight at a time past the end of a short run.
-constexpr std::size_t BufferPadding = 16;
-constexpr std::uint64_t EightBlanks = 0x2020202020202020ULL;
+namespace {} // namespace
 
-// Count blanks at Out, in whole words; up to seven bytes more are written
-// past them, which the bytes after them overwrite or the padding takes.
-inline void StoreBlanks(char* Out, std::size_t Count) {
-    for (std::size_t Done = 0; Done < Count; Done += 8) {
-        std::memcpy(Out + Done, &EightBlanks, 8);
-    }
-}
-
-[[noreturn]] void ThrowChanged() {
+void ThrowChanged() {
     throw TIoFailure{TextResult::InvalidInput};
 }
 
@@ -56,7 +44,6 @@ void PutBytes(TLineFormatter& Formatter, const char* Bytes, std::size_t Size) {
         Size -= Piece;
     }
 }
-} // namespace
 
 std::uint64_t OutputLineLength(const TColumnState* Columns, std::size_t ColumnCount) {
     std::uint64_t Length = 2;
@@ -92,34 +79,6 @@ void FlushFormatter(TLineFormatter& Formatter) {
         Formatter.Flush(Formatter.Context, Formatter.Buffer.get(), Formatter.Used);
         Formatter.Used = 0;
     }
-}
-
-void TLineFormatter::TakeValue(std::size_t ValueColumn, std::string_view Value) {
-    if (ValueColumn >= ColumnCount) {
-        ThrowChanged();
-    }
-    // Columns passed over hold empty values: their cells are all blanks.
-    for (; Column < ValueColumn; ++Column) {
-        Blanks += ColumnWidth(Columns[Column]) + ColumnGapSize;
-    }
-    const TColumnState State = Columns[ValueColumn];
-    if (Value.size() > ColumnWidth(State)) {
-        ThrowChanged();
-    }
-    const TCellFill Fill = LayOutCell(State, Value.size());
-    Blanks += Fill.Before;
-    LineDone += Blanks + Value.size();
-    if (Blanks <= Capacity - Used && Value.size() <= Capacity - Used - Blanks) {
-        char* Out = Buffer.get() + Used;
-        StoreBlanks(Out, static_cast<std::size_t>(Blanks));
-        CopyValueBytes(Out + Blanks, Value);
-        Used += static_cast<std::size_t>(Blanks) + Value.size();
-    } else {
-        PutBlanks(*this, Blanks);
-        PutBytes(*this, Value.data(), Value.size());
-    }
-    Blanks = Fill.After;
-    Column = ValueColumn + 1;
 }
 
 void TLineFormatter::EndRecord(std::size_t ValueCount) {

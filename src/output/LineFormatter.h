@@ -9,10 +9,13 @@
 // TIoFailure with Invalid input.
 #pragma once
 #include "output/ColumnLayout.h"
+#include "table/LineScanner.h"
+#include "textfile/ByteScan.h"
 #include "textfile/ByteSource.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -43,6 +46,25 @@ struct TLineFormatter {
     void EndRecord(std::size_t ValueCount);
 };
 
+// The buffer has this many bytes more than its capacity, so that blanks
+// and short values can be stored in whole words past the end of a run.
+inline constexpr std::size_t BufferPadding = 16;
+
+// The slow ways of the formatter: a changed input, and bytes that do not
+// fit in what is left of the buffer.
+[[noreturn]] void ThrowChanged();
+void PutBlanks(TLineFormatter& Formatter, std::uint64_t Count);
+void PutBytes(TLineFormatter& Formatter, const char* Bytes, std::size_t Size);
+
+// Count blanks at Out, in whole words; up to seven bytes more are written
+// past them, which the bytes after them overwrite or the padding takes.
+inline void StoreBlanks(char* Out, std::size_t Count) {
+    constexpr std::uint64_t EightBlanks = 0x2020202020202020ULL;
+    for (std::size_t Done = 0; Done < Count; Done += 8) {
+        std::memcpy(Out + Done, &EightBlanks, 8);
+    }
+}
+
 // The length of every output line, line break included.
 std::uint64_t OutputLineLength(const TColumnState* Columns, std::size_t ColumnCount);
 
@@ -52,4 +74,38 @@ void PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
 
 // Hands on what waits in the buffer.
 void FlushFormatter(TLineFormatter& Formatter);
+inline void TLineFormatter::TakeValue(std::size_t ValueColumn, std::string_view Value) {
+    if (ValueColumn >= ColumnCount) {
+        ThrowChanged();
+    }
+    // Columns passed over hold empty values: their cells are all blanks.
+    for (; Column < ValueColumn; ++Column) {
+        Blanks += ColumnWidth(Columns[Column]) + ColumnGapSize;
+    }
+    const TColumnState State = Columns[ValueColumn];
+    if (Value.size() > ColumnWidth(State)) {
+        ThrowChanged();
+    }
+    const TCellFill Fill = LayOutCell(State, Value.size());
+    Blanks += Fill.Before;
+    LineDone += Blanks + Value.size();
+    if (Blanks <= Capacity - Used && Value.size() <= Capacity - Used - Blanks) {
+        char* Out = Buffer.get() + Used;
+        StoreBlanks(Out, static_cast<std::size_t>(Blanks));
+        // A scanned value is followed by ValuePadding readable bytes, so a
+        // short one goes in one fixed-size copy.
+        if (Value.size() <= ValuePadding) {
+            std::memcpy(Out + Blanks, Value.data(), ValuePadding);
+        } else {
+            CopyValueBytes(Out + Blanks, Value);
+        }
+        Used += static_cast<std::size_t>(Blanks) + Value.size();
+    } else {
+        PutBlanks(*this, Blanks);
+        PutBytes(*this, Value.data(), Value.size());
+    }
+    Blanks = Fill.After;
+    Column = ValueColumn + 1;
+}
+
 } // namespace kolvanta

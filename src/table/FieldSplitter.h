@@ -27,13 +27,17 @@ std::string_view CleanValue(std::string_view Piece, std::string& Unquoted, bool&
 // end with a visible ASCII character other than a quote, and are taken as
 // they are without a call.
 inline std::string_view CleanPiece(std::string_view Piece, std::string& Unquoted, bool& Blank) {
-    if (!Piece.empty()) {
-        const auto First = static_cast<unsigned char>(Piece.front());
-        const auto Last = static_cast<unsigned char>(Piece.back());
-        if (First > ' ' && First < 0x7F && First != '"' && Last > ' ' && Last < 0x7F) {
-            Blank = false;
-            return Piece;
-        }
+    if (Piece.empty()) {
+        Blank = true;
+        return Piece;
+    }
+    // One test without branches: visible ASCII (21 to 7E) at both ends, no
+    // quote in front.
+    const unsigned First = static_cast<unsigned char>(Piece.front());
+    const unsigned Last = static_cast<unsigned char>(Piece.back());
+    if ((First - 0x21u < 0x5Eu) & (First != '"') & (Last - 0x21u < 0x5Eu)) {
+        Blank = false;
+        return Piece;
     }
     return CleanValue(Piece, Unquoted, Blank);
 }

@@ -23,7 +23,7 @@ void PrepareScanner(TLineScanner& Scanner, const TByteSource& Source, std::uint6
     Scanner.WindowSize = 0;
     // Unquoting never makes a piece longer, and a piece in the window is
     // never longer than the window.
-    Scanner.Unquoted.reserve(Capacity);
+    Scanner.Unquoted.reserve(Capacity + ValuePadding);
 }
 
 void FillWindow(TLineScanner& Scanner, std::uint64_t Offset) {
@@ -119,7 +119,7 @@ void ReleaseLongValue(TLineScanner& Scanner) {
     std::string().swap(Scanner.Held);
     if (Scanner.Unquoted.capacity() > Scanner.Capacity) {
         std::string().swap(Scanner.Unquoted);
-        Scanner.Unquoted.reserve(Scanner.Capacity);
+        Scanner.Unquoted.reserve(Scanner.Capacity + ValuePadding);
     }
 }
 
@@ -189,6 +189,7 @@ TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
     // Only the kept text is held, so a value framed by a long run of blanks
     // costs no more memory than its own bytes.
     const auto Size = static_cast<std::size_t>(KeptEnd - KeptStart);
+    Scanner.Held.reserve(Size + ValuePadding);
     Scanner.Held.resize(Size);
     std::size_t Got = 0;
     const TextResult Code = ReadSourceAt(Scanner.Source, KeptStart, Scanner.Held.data(), Size, Got);

@@ -36,6 +36,10 @@ inline constexpr std::uint64_t NoPosition = ~std::uint64_t{0};
 inline constexpr std::size_t SmallestWindow = 4;
 // Zero bytes after the window.
 inline constexpr std::size_t WindowPadding = 64;
+// Every value handed to a sink is followed by at least this many readable
+// bytes (window padding or string capacity), so that a sink may copy a
+// short value in one fixed-size move.
+inline constexpr std::size_t ValuePadding = 16;
 inline constexpr std::size_t NoBlock = ~std::size_t{0};
 
 struct TLineScanner {
@@ -230,7 +234,9 @@ TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t T
                 PendingBlank = 0;
                 if (!Value.empty()) {
                     Sink.TakeValue(Column, Value);
-                    Scanner.Unquoted.clear();
+                    if (!Scanner.Unquoted.empty()) {
+                        Scanner.Unquoted.clear();
+                    }
                 }
                 if (LongValue) {
                     ReleaseLongValue(Scanner);
