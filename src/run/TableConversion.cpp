@@ -4,6 +4,7 @@
 #include "output/LineFormatter.h"
 #include "table/LineScanner.h"
 #include "textfile/FailureReport.h"
+#include "textfile/ProgressLine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -67,6 +68,13 @@ struct TShared {
     std::atomic<std::uint64_t> Turn{0};
     std::mutex TurnLock;
     std::condition_variable TurnChanged;
+    // What the progress line shows: bytes read or written by all threads.
+    TProgressPhase Phase = TProgressPhase::Reading;
+    // Stored input was shown while it was read; measuring it in memory is
+    // quick and is not shown again.
+    bool ShowsMeasuring = true;
+    std::uint64_t ProgressTotal = 0;
+    std::atomic<std::uint64_t> BytesDone{0};
     // The first failure of any thread.
     std::atomic<bool> Failed{false};
     TextResult FailureCode = TextResult::Ok;
@@ -75,6 +83,8 @@ struct TShared {
 
 struct TWorker {
     TShared* Shared = nullptr;
+    // The calling thread's worker, the only one that draws the progress line.
+    bool Draws = false;
     TLineScanner Scanner;
     TColumnMeasure Measure;
     TLineFormatter Formatter;
@@ -108,6 +118,15 @@ void LowerCtrlZ(TShared& Shared, std::uint64_t Position) {
     }
 }
 
+// The progress line, from the calling thread between its chunks.
+void ShowDone(const TWorker& Worker) {
+    const TShared& Shared = *Worker.Shared;
+    if (Worker.Draws && (Shared.ShowsMeasuring || Shared.Phase != TProgressPhase::Reading)) {
+        ShowProgress(Shared.Phase, Shared.BytesDone.load(std::memory_order_relaxed),
+                     Shared.ProgressTotal);
+    }
+}
+
 void MeasureChunks(TWorker& Worker) {
     TShared& Shared = *Worker.Shared;
     const TConversionSettings& Settings = *Shared.Settings;
@@ -130,6 +149,9 @@ void MeasureChunks(TWorker& Worker) {
         if (Result.CtrlZAt != NoPosition) {
             LowerCtrlZ(Shared, Result.CtrlZAt);
         }
+        Shared.BytesDone.fetch_add(ChunkEnd(Shared, Chunk) - ChunkStart(Shared, Chunk),
+                                   std::memory_order_relaxed);
+        ShowDone(Worker);
     }
 }
 
@@ -168,6 +190,7 @@ void FlushInTurn(void* Context, const char* Bytes, std::size_t Size) {
     auto& Worker = *static_cast<TWorker*>(Context);
     WaitForTurn(*Worker.Shared, Worker.Chunk);
     WriteOutput(*Worker.Shared->Output, Bytes, Size);
+    Worker.Shared->BytesDone.fetch_add(Size, std::memory_order_relaxed);
 }
 
 void WriteChunks(TWorker& Worker) {
@@ -194,6 +217,7 @@ void WriteChunks(TWorker& Worker) {
         WaitForTurn(Shared, Chunk);
         FlushFormatter(Worker.Formatter);
         PassTurn(Shared, Chunk);
+        ShowDone(Worker);
     }
 }
 
@@ -260,6 +284,7 @@ bool MeasureInput(TShared& Shared, std::vector<TWorker>& Workers) {
         StartPass(Shared);
         Shared.ChunkRecords.assign(Shared.ChunkCount, 0);
         Shared.CtrlZAt.store(NoPosition);
+        Shared.BytesDone.store(0);
         for (TWorker& Worker : Workers) {
             Worker.Measure = TColumnMeasure{};
         }
@@ -331,6 +356,9 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputTarget&
     for (TWorker& Worker : Workers) {
         Worker.Shared = &Shared;
     }
+    Workers[0].Draws = true;
+    Shared.ProgressTotal = Source.Size;
+    Shared.ShowsMeasuring = Source.Stored == nullptr;
     std::uint64_t Records = 0;
     if (Settings.SkipFirstLine) {
         // The line left out may stand after any number of blank lines; it
@@ -352,6 +380,7 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputTarget&
         }
         Records = Shared.ChunkRecords[0];
     }
+    const std::uint64_t SkippedRecords = Records;
     if (!MeasureInput(Shared, Workers)) {
         return Failure(Shared);
     }
@@ -368,6 +397,10 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputTarget&
     if (!Columns.empty()) {
         Shared.Columns = Columns.data();
         Shared.ColumnCount = Columns.size();
+        Shared.Phase = TProgressPhase::Writing;
+        Shared.ProgressTotal =
+            (Records - SkippedRecords) * OutputLineLength(Columns.data(), Columns.size());
+        Shared.BytesDone.store(0);
         StartPass(Shared);
         Shared.Turn.store(0);
         RunWorkers(Workers, ThreadsFor(Shared, Workers.size()), WriteChunks);

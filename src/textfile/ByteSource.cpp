@@ -2,6 +2,7 @@
 
 #include "textfile/ByteScan.h"
 #include "textfile/FailureReport.h"
+#include "textfile/ProgressLine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -81,6 +82,8 @@ void StoreStream(TextStream& Stream, TStoredInput& Stored) {
         const char* const Start = Stream.Buffer.data();
         const char* const CtrlZAt = FindByte(Start, Start + BytesRead, CtrlZ);
         AppendStored(Stored, Start, static_cast<std::size_t>(CtrlZAt - Start));
+        // How much will come is not known.
+        ShowProgress(TProgressPhase::Reading, Stored.Size, 0);
         // Nothing after the first Ctrl-Z is ever read.
         if (CtrlZAt != Start + BytesRead) {
             return;
