@@ -56,12 +56,15 @@ inline constexpr std::size_t BufferPadding = 16;
 void PutBlanks(TLineFormatter& Formatter, std::uint64_t Count);
 void PutBytes(TLineFormatter& Formatter, const char* Bytes, std::size_t Size);
 
-// Count blanks at Out, in whole words; up to seven bytes more are written
-// past them, which the bytes after them overwrite or the padding takes.
+// Count blanks at Out, in whole words: sixteen at once, which most runs
+// need no more than, then eight at a time. Up to sixteen bytes more are
+// written past them, which the bytes after them overwrite or the padding
+// takes.
 inline void StoreBlanks(char* Out, std::size_t Count) {
-    constexpr std::uint64_t EightBlanks = 0x2020202020202020ULL;
-    for (std::size_t Done = 0; Done < Count; Done += 8) {
-        std::memcpy(Out + Done, &EightBlanks, 8);
+    constexpr char SixteenBlanks[] = "                ";
+    std::memcpy(Out, SixteenBlanks, 16);
+    for (std::size_t Done = 16; Done < Count; Done += 8) {
+        std::memcpy(Out + Done, SixteenBlanks, 8);
     }
 }
 
