@@ -26,44 +26,29 @@ void PrepareScanner(TLineScanner& Scanner, const TByteSource& Source, std::uint6
     Scanner.Unquoted.reserve(Capacity + ValuePadding);
 }
 
+namespace {
+// Reads exactly Size bytes: a shorter read means the file has changed.
+void ReadExactly(const TByteSource& Source, std::uint64_t Offset, char* Out, std::size_t Size) {
+    std::size_t Got = 0;
+    const TextResult Code = ReadSourceAt(Source, Offset, Out, Size, Got);
+    if (Code != TextResult::Ok) {
+        throw TIoFailure{Code};
+    }
+    if (Got != Size) {
+        throw TIoFailure{TextResult::InvalidInput};
+    }
+}
+} // namespace
+
 void FillWindow(TLineScanner& Scanner, std::uint64_t Offset) {
     const std::size_t Wanted = Offset >= Scanner.Limit
                                    ? 0
                                    : static_cast<std::size_t>(std::min<std::uint64_t>(
                                          Scanner.Capacity, Scanner.Limit - Offset));
-    std::size_t Got = 0;
-    const TextResult Code = ReadSourceAt(Scanner.Source, Offset, Scanner.Buffer.get(), Wanted, Got);
-    if (Code != TextResult::Ok) {
-        throw TIoFailure{Code};
-    }
-    if (Got != Wanted) {
-        throw TIoFailure{TextResult::InvalidInput};
-    }
+    ReadExactly(Scanner.Source, Offset, Scanner.Buffer.get(), Wanted);
     Scanner.WindowStart = Offset;
-    Scanner.WindowSize = Got;
-    std::memset(Scanner.Buffer.get() + Got, 0, WindowPadding);
-    Scanner.MaskBlock = NoBlock;
-}
-
-const char* FindPieceEnd(const char* Start, const char* Stop, char Separator) {
-    const char* Scan = Start;
-    for (; Stop - Scan >= 8; Scan += 8) {
-        const std::uint64_t Word = LoadWord(Scan);
-        std::uint64_t Mask = MatchBytes(Word, Separator);
-        if (MayHoldByteBelow(Word, CtrlZ + 1)) {
-            Mask |= MatchBytes(Word, '\n') | MatchBytes(Word, '\r') | MatchBytes(Word, CtrlZ);
-        }
-        if (Mask != 0) {
-            return Scan + FirstMatch(Mask);
-        }
-    }
-    for (; Scan != Stop; ++Scan) {
-        const char Byte = *Scan;
-        if (Byte == Separator || Byte == '\n' || Byte == '\r' || Byte == CtrlZ) {
-            break;
-        }
-    }
-    return Scan;
+    Scanner.WindowSize = Wanted;
+    std::memset(Scanner.Buffer.get() + Wanted, 0, WindowPadding);
 }
 
 std::uint64_t FindLineStart(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
@@ -191,14 +176,7 @@ TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
     const auto Size = static_cast<std::size_t>(KeptEnd - KeptStart);
     Scanner.Held.reserve(Size + ValuePadding);
     Scanner.Held.resize(Size);
-    std::size_t Got = 0;
-    const TextResult Code = ReadSourceAt(Scanner.Source, KeptStart, Scanner.Held.data(), Size, Got);
-    if (Code != TextResult::Ok) {
-        throw TIoFailure{Code};
-    }
-    if (Got != Size) {
-        throw TIoFailure{TextResult::InvalidInput};
-    }
+    ReadExactly(Scanner.Source, KeptStart, Scanner.Held.data(), Size);
     Piece.Value = CleanValue(Scanner.Held, Scanner.Unquoted, Piece.Blank);
     return Piece;
 }

@@ -40,7 +40,6 @@ inline constexpr std::size_t WindowPadding = 64;
 // bytes (window padding or string capacity), so that a sink may copy a
 // short value in one fixed-size move.
 inline constexpr std::size_t ValuePadding = 16;
-inline constexpr std::size_t NoBlock = ~std::size_t{0};
 
 struct TLineScanner {
     TByteSource Source;
@@ -54,9 +53,6 @@ struct TLineScanner {
     // last block of 64 can be tested whole.
     std::unique_ptr<char[]> Buffer;
     std::size_t Capacity = 0;
-    // The block of 64 window bytes last tested, and where its piece ends are.
-    std::size_t MaskBlock = NoBlock;
-    std::uint64_t Mask = 0;
     // The window: bytes [WindowStart, WindowStart + WindowSize) of the source.
     std::uint64_t WindowStart = 0;
     std::size_t WindowSize = 0;
@@ -73,9 +69,6 @@ void PrepareScanner(TLineScanner& Scanner, const TByteSource& Source, std::uint6
 // the platform's code, a source that ends before the limit TIoFailure with
 // Invalid input: the file has changed under the scan.
 void FillWindow(TLineScanner& Scanner, std::uint64_t Offset);
-
-// The first separator, LF, CR or Ctrl-Z in [Start, Stop), or Stop.
-const char* FindPieceEnd(const char* Start, const char* Stop, char Separator);
 
 // The first position in [From, To) at which a line starts (From > 0: the
 // byte before it is LF or CR), or NoPosition. A Ctrl-Z met before it ends
