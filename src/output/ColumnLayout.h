@@ -55,9 +55,10 @@ struct TCellFill {
 // numeric column is filled on the left, a text column on the right.
 inline TCellFill LayOutCell(TColumnState Column, std::uint64_t Length) {
     const std::uint64_t Fill = ColumnWidth(Column) - Length;
-    if (IsNumericColumn(Column)) {
-        return {Fill, ColumnGapSize};
-    }
-    return {0, Fill + ColumnGapSize};
+    // All ones for a numeric column, without a branch: columns of both
+    // kinds alternate along every line.
+    const std::uint64_t Numeric = 0 - (Column >> 63);
+    const std::uint64_t Before = Fill & Numeric;
+    return {Before, Fill - Before + ColumnGapSize};
 }
 } // namespace kolvanta
