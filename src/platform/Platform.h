@@ -1,4 +1,5 @@
-// The thin layer over the operating system: files, the existence test, the
+// The thin layer over the operating system: files and the shape of their
+// names, the existence test, the
 // console handles and code page, the process arguments, error numbers and
 // the few process controls the failure report needs. Every result it returns
 // is already a text-stream result code, mapped from the platform's own error
@@ -52,6 +53,22 @@ void StartProcess();
 
 // The process arguments from number 1 on, as UTF-8 text.
 std::vector<std::string> ProcessArguments(int ArgCount, char** ArgValues);
+
+// How a name is taken apart: the bytes that end its directory part, and the
+// bytes that mark an output name as carrying a path of its own.
+struct TNameRule {
+    std::string_view PathDelimiters;
+    std::string_view OwnPathMarks;
+};
+// On POSIX only the slash parts directories; a backslash or a colon is an
+// ordinary byte of a name there (times in log names, drive-like prefixes).
+inline constexpr TNameRule PosixNameRule = {"/", "/"};
+// On Windows the slash, the backslash and a drive's colon all end the
+// directory part, but a colon alone ("C:out") keeps an output name beside
+// the input.
+inline constexpr TNameRule WindowsNameRule = {"/\\:", "/\\"};
+// The rule of the system the program runs on.
+const TNameRule& NameRule();
 
 // True only for an existing entry that is not a directory; a symbolic link
 // is judged by its target.

@@ -153,6 +153,10 @@ std::vector<std::string> ProcessArguments(int ArgCount, char** ArgValues) {
     return Arguments;
 }
 
+const TNameRule& NameRule() {
+    return PosixNameRule;
+}
+
 bool FileExists(const std::string& Name) {
     struct stat Info;
     return stat(Name.c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode);

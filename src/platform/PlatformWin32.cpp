@@ -226,6 +226,10 @@ std::vector<std::string> ProcessArguments(int, char**) {
     return SplitCommandLine(GetCommandLineW());
 }
 
+const TNameRule& NameRule() {
+    return WindowsNameRule;
+}
+
 bool FileExists(const std::string& Name) {
     std::wstring Wide;
     if (!TakeName(Name, Wide)) {

@@ -2,7 +2,6 @@
 
 namespace kolvanta {
 namespace {
-constexpr std::string_view PathDelimiters = "/\\:";
 constexpr std::string_view SeparatorOption = "-S:";
 constexpr std::string_view SkipOption = "-N";
 
@@ -44,13 +43,7 @@ TUserError ParseCommandLine(TRunState& Run, const TArguments& Arguments) {
     if (Arguments.size() < 2 || Arguments.size() > 4) {
         return TUserError::InvalidParameterCount;
     }
-    Run.InName = Arguments[0];
-    Run.OutName = Arguments[1] == "*" ? std::string(FileNamePart(Arguments[0])) : Arguments[1];
-    Run.InName += ".csv";
-    Run.OutName += ".txt";
-    if (Run.OutName.find_first_of("/\\") == std::string::npos) {
-        Run.OutName.insert(0, DirectoryPart(Run.InName));
-    }
+    DeriveFileNames(Run, Arguments[0], Arguments[1], platform::NameRule());
     if (Arguments.size() > 2 && !ParseOptions(Run, Arguments)) {
         return TUserError::InvalidParameters;
     }
@@ -67,13 +60,24 @@ std::string UpperCaseAscii(std::string_view Text) {
     return Upper;
 }
 
-std::string_view FileNamePart(std::string_view Path) {
-    const std::size_t Last = Path.find_last_of(PathDelimiters);
+void DeriveFileNames(TRunState& Run, std::string_view Input, std::string_view Output,
+                     const platform::TNameRule& Rule) {
+    Run.InName = Input;
+    Run.OutName = Output == "*" ? FileNamePart(Input, Rule.PathDelimiters) : Output;
+    Run.InName += ".csv";
+    Run.OutName += ".txt";
+    if (Run.OutName.find_first_of(Rule.OwnPathMarks) == std::string::npos) {
+        Run.OutName.insert(0, DirectoryPart(Run.InName, Rule.PathDelimiters));
+    }
+}
+
+std::string_view FileNamePart(std::string_view Path, std::string_view Delimiters) {
+    const std::size_t Last = Path.find_last_of(Delimiters);
     return Last == std::string_view::npos ? Path : Path.substr(Last + 1);
 }
 
-std::string_view DirectoryPart(std::string_view Path) {
-    const std::size_t Last = Path.find_last_of(PathDelimiters);
+std::string_view DirectoryPart(std::string_view Path, std::string_view Delimiters) {
+    const std::size_t Last = Path.find_last_of(Delimiters);
     return Last == std::string_view::npos ? std::string_view() : Path.substr(0, Last + 1);
 }
 } // namespace kolvanta

@@ -61,6 +61,7 @@ TEST(ParseCommandLine, WantsTwoToFourArguments) {
 }
 
 TEST(ParseCommandLine, DerivesBothFileNames) {
+    // Names that read the same under the POSIX and the Windows rule.
     struct TCase {
         std::string Input;
         std::string Output;
@@ -70,9 +71,7 @@ TEST(ParseCommandLine, DerivesBothFileNames) {
     const TCase Cases[] = {
         {"data", "out", "data.csv", "out.txt"},
         {"dir/data", "out", "dir/data.csv", "dir/out.txt"},
-        {"dir\\data", "out", "dir\\data.csv", "dir\\out.txt"},
         {"dir/data", "sub/out", "dir/data.csv", "sub/out.txt"},
-        {"dir/data", "sub\\out", "dir/data.csv", "sub\\out.txt"},
         {"dir/data", "*", "dir/data.csv", "dir/data.txt"},
         {"a/b\\data", "*", "a/b\\data.csv", "a/b\\data.txt"},
         {"C:data", "*", "C:data.csv", "C:data.txt"},
@@ -83,17 +82,6 @@ TEST(ParseCommandLine, DerivesBothFileNames) {
         {"data", "/abs/out", "data.csv", "/abs/out.txt"},
         {"dir/data", "**", "dir/data.csv", "dir/**.txt"}, // only a lone star takes the input's name
         {"-N", "out", "-N.csv", "out.txt"},
-        // Windows names: backslashes, drive letters and server shares are
-        // cut the same way on every system.
-        {"dir\\data", "sub\\out", "dir\\data.csv", "sub\\out.txt"},
-        {"dir\\data", "*", "dir\\data.csv", "dir\\data.txt"},
-        {"C:\\dir\\data", "out", "C:\\dir\\data.csv", "C:\\dir\\out.txt"},
-        {"C:\\dir\\data", "D:out", "C:\\dir\\data.csv", "C:\\dir\\D:out.txt"},
-        {"dir\\", "*", "dir\\.csv", "dir\\.txt"},
-        {"dir\\data", "C:out", "dir\\data.csv", "dir\\C:out.txt"},
-        {"dir/sub\\data", "out", "dir/sub\\data.csv", "dir/sub\\out.txt"},
-        {"\\\\server\\share\\data", "*", "\\\\server\\share\\data.csv",
-         "\\\\server\\share\\data.txt"},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Input + " " + Case.Output);
@@ -101,6 +89,82 @@ TEST(ParseCommandLine, DerivesBothFileNames) {
         ASSERT_EQ(ParseCommandLine(Run, {Case.Input, Case.Output}), Valid);
         EXPECT_EQ(Run.InName, Case.InName);
         EXPECT_EQ(Run.OutName, Case.OutName);
+    }
+}
+
+TEST(DeriveFileNames, FollowsEachSystemsNameRule) {
+    // InName is the input with ".csv" under either rule; the output's name
+    // is where the rules part: on POSIX only "/" is a delimiter, on Windows
+    // "/", "\\" and a drive's ":" are.
+    struct TCase {
+        std::string Input;
+        std::string Output;
+        std::string PosixOutName;
+        std::string WindowsOutName;
+    };
+    const TCase Cases[] = {
+        {"dir\\data", "out", "out.txt", "dir\\out.txt"},
+        {"dir/data", "sub\\out", "dir/sub\\out.txt", "sub\\out.txt"},
+        {"a\\b/data", "*", "a\\b/data.txt", "a\\b/data.txt"},
+        // Windows names: backslashes, drive letters and server shares.
+        {"dir\\data", "sub\\out", "sub\\out.txt", "sub\\out.txt"},
+        {"dir\\data", "*", "dir\\data.txt", "dir\\data.txt"},
+        {"C:\\dir\\data", "out", "out.txt", "C:\\dir\\out.txt"},
+        {"C:\\dir\\data", "D:out", "D:out.txt", "C:\\dir\\D:out.txt"},
+        {"dir\\", "*", "dir\\.txt", "dir\\.txt"},
+        {"dir\\data", "C:out", "C:out.txt", "dir\\C:out.txt"},
+        {"dir/sub\\data", "out", "dir/out.txt", "dir/sub\\out.txt"},
+        {"\\\\server\\share\\data", "*", "\\\\server\\share\\data.txt",
+         "\\\\server\\share\\data.txt"},
+        // A time in a log name, a drive-like prefix and a backslash are
+        // ordinary bytes of a POSIX name.
+        {"log-10:30", "out", "out.txt", "log-10:out.txt"},
+        {"d/run:1", "res", "d/res.txt", "d/run:res.txt"},
+        {"a\\b", "res", "res.txt", "a\\res.txt"},
+        {"log-10:30", "*", "log-10:30.txt", "log-10:30.txt"},
+        {"a\\b", "c\\d", "c\\d.txt", "c\\d.txt"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Input + " " + Case.Output);
+        TRunState Posix;
+        DeriveFileNames(Posix, Case.Input, Case.Output, platform::PosixNameRule);
+        EXPECT_EQ(Posix.InName, Case.Input + ".csv");
+        EXPECT_EQ(Posix.OutName, Case.PosixOutName);
+        TRunState Windows;
+        DeriveFileNames(Windows, Case.Input, Case.Output, platform::WindowsNameRule);
+        EXPECT_EQ(Windows.InName, Case.Input + ".csv");
+        EXPECT_EQ(Windows.OutName, Case.WindowsOutName);
+    }
+}
+
+TEST(FileNamePart, CutsAtTheLastDelimiterOfEachRule) {
+    constexpr std::string_view Posix = platform::PosixNameRule.PathDelimiters;
+    constexpr std::string_view Windows = platform::WindowsNameRule.PathDelimiters;
+    struct TCase {
+        std::string_view Path;
+        std::string_view Delimiters;
+        std::string_view FileName;
+        std::string_view Directory;
+    };
+    const TCase Cases[] = {
+        {"data", Posix, "data", ""},
+        {"a/b/c", Posix, "c", "a/b/"},
+        {"dir/", Posix, "", "dir/"},
+        {"", Posix, "", ""},
+        {"log-10:30", Posix, "log-10:30", ""},
+        {"a\\b", Posix, "a\\b", ""},
+        {"x:y\\z/w", Posix, "w", "x:y\\z/"},
+        {"data", Windows, "data", ""},
+        {"log-10:30", Windows, "30", "log-10:"},
+        {"a\\b", Windows, "b", "a\\"},
+        {"x:y\\z/w", Windows, "w", "x:y\\z/"},
+        {"x/y\\z:w", Windows, "w", "x/y\\z:"},
+        {"C:", Windows, "", "C:"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Path) + " at " + std::string(Case.Delimiters));
+        EXPECT_EQ(FileNamePart(Case.Path, Case.Delimiters), Case.FileName);
+        EXPECT_EQ(DirectoryPart(Case.Path, Case.Delimiters), Case.Directory);
     }
 }
 
