@@ -45,10 +45,11 @@ enum class TextResult : std::uint16_t {
     ReadFault = 161,
 };
 
-// Prepares the process before anything else runs: takes the console's code
-// page once, keeps a write to a closed pipe from killing the process, and
-// warms up whatever the failure report needs so that it can run later
-// without allocating.
+// Prepares the process before anything else runs: points a closed standard
+// handle at nothing harmful, so that no file the run opens takes its place,
+// takes the console's code page once, keeps a write to a closed pipe from
+// killing the process, and warms up whatever the failure report needs so
+// that it can run later without allocating.
 void StartProcess();
 
 // The process arguments from number 1 on, as UTF-8 text.
@@ -89,7 +90,8 @@ TextResult CreateFileForWriting(const std::string& Name, THandle& Handle);
 TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead);
 
 // Writes all Size bytes, or returns a result code: a short write is
-// DiskFull.
+// DiskFull. A standard handle the process was started without takes the
+// bytes and drops them.
 TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size);
 
 TextResult CloseFile(THandle Handle);

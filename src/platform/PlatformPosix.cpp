@@ -126,9 +126,27 @@ bool ConvertPiece(const char* Piece, std::size_t Size, std::string& Out) {
     }
     return true;
 }
+
+// A standard descriptor the caller left closed would be taken by the first
+// file the run opens, and the console text or the failure report would land
+// in that file. Each closed one is pointed at /dev/null instead.
+void FillClosedStandardDescriptors() {
+    for (int Descriptor = STDIN_FILENO; Descriptor <= STDERR_FILENO; ++Descriptor) {
+        if (fcntl(Descriptor, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        const int Null = open("/dev/null", Descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (Null >= 0 && Null != Descriptor) {
+            dup2(Null, Descriptor);
+            close(Null);
+        }
+    }
+}
 } // namespace
 
 void StartProcess() {
+    // Before anything else is opened.
+    FillClosedStandardDescriptors();
     // A write to a closed pipe, or past the file size limit, must come back
     // as a failed write that the stream reports, not kill the process.
     std::signal(SIGPIPE, SIG_IGN);

@@ -305,6 +305,11 @@ TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t
 }
 
 TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
+    // A process started without a standard output or error has no handle
+    // there; what would go to it is simply not written.
+    if (ToSystem(Handle) == nullptr || ToSystem(Handle) == INVALID_HANDLE_VALUE) {
+        return TextResult::Ok;
+    }
     while (Size > 0) {
         const auto Piece = static_cast<DWORD>(std::min(Size, MaxTransfer));
         DWORD Put = 0;

@@ -402,6 +402,16 @@ TEST(Win32CodePages, LongTextIsNeverCutInsideACharacter) {
     EXPECT_TRUE(Out == std::string(platform::ConversionPiece - 1, 'a') + "\x81" + "b");
 }
 
+TEST(Win32Process, AMissingStandardHandleIsNotWrittenTo) {
+    // GetStdHandle gives no handle (null) to a process started without one,
+    // or the invalid handle when it cannot tell; neither may end the run
+    // with a failed write.
+    for (const platform::THandle Missing : {platform::THandle{0}, platform::NoHandle}) {
+        SCOPED_TRACE(Missing);
+        EXPECT_EQ(platform::WriteBlock(Missing, "banner", 6), platform::TextResult::Ok);
+    }
+}
+
 TEST(Win32Process, CapturesTheCallChain) {
     void* Addresses[8] = {};
     const int Depth = platform::CaptureCallChain(Addresses, 8);
