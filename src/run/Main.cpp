@@ -10,6 +10,10 @@
 
 int main(int ArgCount, char** ArgValues) {
     using namespace kolvanta;
+    // A failed allocation reports at once, from where it failed. Throwing
+    // std::bad_alloc would itself need memory for the exception, and under
+    // a tight limit there is none: the runtime would abort instead.
+    std::set_new_handler(ReportOutOfMemory);
     platform::StartProcess();
     OpenConsoleStreams();
     try {
