@@ -188,7 +188,10 @@ TEST(ParseCommandLine, ReadsTheOptions) {
         {{"-S:"}, Rejected, ';', false},
         {{"-S:;;"}, Rejected, ';', false},
         {{"-S"}, Rejected, ';', false},
-        {{"-S:\xC3\xBC"}, Rejected, ';', false}, // a two-byte character
+        {{"-S:\xC3\xBC"}, Rejected, ';', false},     // a two-byte character
+        {{"-S:\xE2\x80\xA0"}, Rejected, ';', false}, // a three-byte character
+        {{"-S:\xA7"}, Valid, '\xA7', false},         // one byte of an 8-bit character set
+        {{"-s:\xE4"}, Valid, '\xE4', false},         // only ASCII letters are upper-cased
         {{"-N:"}, Rejected, ';', false},
         {{"-NX"}, Rejected, ';', false},
         {{"N"}, Rejected, ';', false},

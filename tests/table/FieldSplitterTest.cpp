@@ -42,6 +42,10 @@ TEST(SplitLine, CutsAtEverySeparatorAndTrimsEachValue) {
         {"a\t\tb", '\t', {"a", "", "b"}},
         {"a b  c", ' ', {"a", "b", "", "c"}},
         {std::string("a\0b", 3), ';', {std::string("a\0b", 3)}},
+        // A byte of an 8-bit character set, inside and across whole words.
+        {"Name\xA7Qty\xA7Sum", '\xA7', {"Name", "Qty", "Sum"}},
+        {"abcdefghij\xA7klmnopqrstu\xA7v\xA7", '\xA7', {"abcdefghij", "klmnopqrstu", "v"}},
+        {"\xE4\xA7\xFF\xA7\xA8", '\xA7', {"\xE4", "\xFF", "\xA8"}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Line);
