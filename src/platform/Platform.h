@@ -1,7 +1,7 @@
-// The thin layer over the operating system: files and the shape of their
-// names, the existence test, the
-// console handles and code page, the process arguments, error numbers and
-// the few process controls the failure report needs. Every result it returns
+// The thin layer over the operating system: files and the rule for taking
+// their names apart, the existence test, the console handles and code page,
+// the process arguments, error numbers and the few process controls the
+// failure report needs. Every result it returns
 // is already a text-stream result code, mapped from the platform's own error
 // numbers, so nothing above this layer knows which system it runs on.
 #pragma once
