@@ -14,6 +14,7 @@
 #include "run/FileOpening.h"
 #include "run/RunState.h"
 #include "run/TableConversion.h"
+#include "table/BlankTrimmer.h"
 #include "table/LineScanner.h"
 #include "table/RecordReader.h"
 #include "textfile/ByteSource.h"
@@ -65,10 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const std::string InBase = kolvanta::fuzz::ScratchFile("engine-input");
     const std::string OutBase = kolvanta::fuzz::ScratchFile("engine-output");
     kolvanta::fuzz::WriteWholeFile(InBase + ".csv", Input);
-    // A letter reaches the run as a capital, as the command line gives it.
-    char Separator = static_cast<char>(Data[0] % 127 + 1);
+    // Any byte but NUL; a letter reaches the run as a capital, as the command
+    // line gives it. A byte of a long blank makes the run read the whole
+    // table instead, which is the model itself.
+    char Separator = static_cast<char>(Data[0] % 255 + 1);
     if (Separator >= 'a' && Separator <= 'z') {
         Separator = static_cast<char>(Separator - 'a' + 'A');
+    }
+    if (kolvanta::IsByteOfLongBlank(Separator)) {
+        return 0;
     }
     const bool Skip = (Data[1] & 1) != 0;
     const TExpected Expected = ConvertThroughTable(InBase, OutBase, Separator, Skip);

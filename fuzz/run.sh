@@ -10,7 +10,7 @@
 #   -p PARALLEL  how many targets run at once (default 1)
 #   -b BUILD_DIR the build folder (default build/fuzz in the repository)
 #   -n           run without building first
-#   TARGET       trim, split, integer, stream or convert (default: all)
+#   TARGET       trim, split, integer, stream, convert or engine (default: all)
 set -u
 
 Root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,7 +31,7 @@ while getopts t:p:b:n Option; do
     esac
 done
 shift $((OPTIND - 1))
-Targets=${*:-trim split integer stream convert}
+Targets=${*:-trim split integer stream convert engine}
 
 if [ "$BuildFirst" = 1 ]; then
     CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S "$Root" -B "$Build" -DCMAKE_BUILD_TYPE=Release \

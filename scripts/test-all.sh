@@ -30,7 +30,7 @@ cmake --build --preset sanitize -j "$Jobs"
 ctest --preset sanitize -j "$Jobs"
 
 echo "== fuzz targets (bounded time each)"
-bash fuzz/run.sh -t "${KOLVANTA_FUZZ_SECONDS:-30}" -p 5
+bash fuzz/run.sh -t "${KOLVANTA_FUZZ_SECONDS:-30}" -p 6
 
 echo "== Windows build (mingw-w64), tests under wine"
 bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64

@@ -5,6 +5,7 @@
 #include "run/FileOpening.h"
 #include "run/HelpDisplay.h"
 #include "run/TableConversion.h"
+#include "table/BlankTrimmer.h"
 #include "table/RecordReader.h"
 
 namespace kolvanta {
@@ -35,10 +36,11 @@ void ReportResult(const TRunState& Run) {
 }
 
 void ConvertInput(TRunState& Run) {
-    // The streaming scan relies on no blank character spanning a separator,
-    // which holds for every separator below 0x80. Only a malformed argument
-    // byte gives a higher one; such a run reads the whole table first.
-    if (static_cast<unsigned char>(Run.Separator) >= 0x80) {
+    // The streaming scan relies on no blank character spanning a separator.
+    // A separator byte that occurs inside a blank of two or three bytes
+    // (such as A0, the end of the no-break space) could split one, so such
+    // a run reads the whole table and trims every line before cutting it.
+    if (IsByteOfLongBlank(Run.Separator)) {
         ReadRecords(Run.InFile, Run.Separator, Run.SkipFirstLine, Run.Table, Run.RecordCount);
         AnalyseColumns(Run.Table, Run.Descriptions);
         WriteAlignedTable(Run.OutFile, Run.Table, Run.Descriptions);

@@ -98,6 +98,15 @@ std::size_t SkipTrailingBlanks(std::string_view Text, std::size_t Begin) {
 }
 } // namespace
 
+bool IsByteOfLongBlank(char Byte) {
+    const auto Value = static_cast<unsigned char>(Byte);
+    // The lead bytes, then the bytes after them: 80 to A0 after C2 (80 is
+    // also the middle byte after E2), the tails after E2 80, and BB BF
+    // after EF.
+    return Value == 0xC2 || Value == 0xE2 || Value == 0xEF || IsLatinBlankTail(Value) ||
+           IsPunctuationBlankTail(Value) || Value == 0xBB || Value == 0xBF;
+}
+
 std::size_t BlankLengthAt(std::string_view Text) {
     return Text.empty() ? 0 : MeasureBlankAt(Text, 0);
 }

@@ -19,4 +19,10 @@ std::string_view TrimBlanksUntil(std::string_view Text, char Stop);
 // character there is not blank (or Text is empty). Trimming is this test
 // repeated; scanners that see a text in pieces call it directly.
 std::size_t BlankLengthAt(std::string_view Text);
+
+// True when Byte is one of the bytes of a blank character of two or three
+// bytes. A separator that is such a byte may cut a blank in two, so a line
+// must then be trimmed whole before it is cut; any other separator, ASCII
+// or not, never meets a blank it could split.
+bool IsByteOfLongBlank(char Byte);
 } // namespace kolvanta

@@ -10,7 +10,8 @@
 // no blank character spans an ASCII separator, so the blanks trimmed from a
 // line's ends are the same as those trimmed from its first and last piece,
 // and only which trailing pieces of blanks count as values is decided at the
-// line's end. This holds for every separator byte below 0x80.
+// line's end. This holds for every separator byte that is not part of a
+// blank of two or three bytes (IsByteOfLongBlank).
 //
 // The scan is a template over the sink, so that handing over a value costs
 // no call through a pointer: for every non-empty value, in order,

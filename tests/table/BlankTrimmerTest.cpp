@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -114,6 +115,41 @@ TEST(TrimBlanksUntil, KeepsABlankSeparatorOpeningTheText) {
         SCOPED_TRACE(DescribeBytes(Case.Text) + " until " + DescribeBytes({&Case.Stop, 1}));
         EXPECT_EQ(TrimBlanksUntil(Case.Text, Case.Stop), Case.Expected);
     }
+}
+
+// The bytes of long blanks, found by asking the trimmer about every well-
+// formed character of two or three bytes, must be exactly the bytes that
+// the separator test names: a blank added to the trimmer alone fails here.
+TEST(IsByteOfLongBlank, NamesEveryByteOfEveryBlankOfTwoOrThreeBytes) {
+    std::array<bool, 256> Found{};
+    const auto Note = [&Found](const std::string& Character) {
+        if (TrimBlanks(Character).empty()) {
+            for (const char Byte : Character) {
+                Found[static_cast<unsigned char>(Byte)] = true;
+            }
+        }
+    };
+    for (int Lead = 0xC2; Lead <= 0xDF; ++Lead) {
+        for (int Tail = 0x80; Tail <= 0xBF; ++Tail) {
+            Note({static_cast<char>(Lead), static_cast<char>(Tail)});
+        }
+    }
+    for (int Lead = 0xE0; Lead <= 0xEF; ++Lead) {
+        for (int Middle = Lead == 0xE0 ? 0xA0 : 0x80; Middle <= 0xBF; ++Middle) {
+            for (int Tail = 0x80; Tail <= 0xBF; ++Tail) {
+                Note({static_cast<char>(Lead), static_cast<char>(Middle), static_cast<char>(Tail)});
+            }
+        }
+    }
+    for (int Byte = 0x80; Byte <= 0xFF; ++Byte) {
+        SCOPED_TRACE(Byte);
+        EXPECT_EQ(IsByteOfLongBlank(static_cast<char>(Byte)),
+                  Found[static_cast<std::size_t>(Byte)]);
+    }
+    // ASCII blanks are single bytes, which a blank separator handles itself.
+    EXPECT_FALSE(IsByteOfLongBlank(' '));
+    EXPECT_FALSE(IsByteOfLongBlank('\t'));
+    EXPECT_FALSE(IsByteOfLongBlank(';'));
 }
 } // namespace
 } // namespace kolvanta
