@@ -2,10 +2,13 @@
 """Turns the measurements of bench/run.sh into RESULTS.md and prints it.
 
   report.py RESULTS_DIR RESULTS.md [--runs N] [--large-runs N] [--kolvanta PATH]
+            [--chart-data FILE]
 
 Reads RESULTS_DIR/manifest.tsv (one row per file and tool: input size, peak
-resident memory from GNU time, exit status, output size, command line),
-RESULTS_DIR/FILE.json from hyperfine, notes.txt and checks.txt.
+resident memory and elapsed time from GNU time, exit status, output size,
+command line), RESULTS_DIR/FILE.json from hyperfine, FILE.shape (values of the
+widest line and the longest value), build.txt, notes.txt and checks.txt. With
+--chart-data it also writes the MB/s per input and tool for bench/chart.gp.
 """
 
 import argparse
@@ -26,10 +29,40 @@ FILES = (
     ("wide", "400 columns, 100 MB"),
     ("narrow", "two columns, 4 million lines"),
 )
+# The inputs of the speed goals, in the order of the issue.
+GOAL_FILES = ("ten100", "ten1g", "wide", "narrow")
+# Hostile inputs: label and the output size a correct run gives.
+HOSTILE = (
+    ("seps", "10 million separators on one line", 10_000_000 * 2 + 2),
+    ("blank1g", "a 1 GB blank line without a line end", 0),
+    ("text1g", "a 1 GB line of text", 999_999_999 + 2 + 2),
+    ("sparse10g", "a 10 GB sparse file (truncate -s 10G)", 0),
+    ("empty5m", "5 million empty lines", 0),
+)
 PEERS = ("mlr", "column", "csvlook")
+TOOLS = (
+    "kolvanta-1",
+    "kolvanta-2",
+    "kolvanta",
+    "limit",
+    "limit-2",
+    "limit-all",
+    "cat",
+) + PEERS
+# Speed goals: threads of the row, its tool and the largest ratio to the
+# one-threaded limit.
+SPEED_GOALS = (("all", "kolvanta", 0.70), ("2", "kolvanta-2", 1.00), ("1", "kolvanta-1", 1.30))
+MEMORY_BASE = 64 * MiB
+MEMORY_PER_COLUMN_AND_THREAD = 8
 TEMPLATES = (
-    ("kolvanta", "kolvanta DIR/NAME NAME-kolvanta '-S:;'   (writes DIR/NAME-kolvanta.txt)"),
-    ("limit", "limit NAME.csv NAME-limit.out   (bench/limit.c, cc -O2; writes 1.95 x the input)"),
+    ("kolvanta", "kolvanta DIR/NAME NAME-kolvanta '-S:;'   (all threads: KOLVANTA_THREADS unset)"),
+    ("kolvanta-N", "KOLVANTA_THREADS=N kolvanta DIR/NAME NAME-kolvanta-N '-S:;'"),
+    (
+        "limit",
+        "limit NAME.csv NAME-limit.out F   (bench/limit.c, cc -O2, one thread; F = kolvanta's "
+        "output size over its input, so that it writes as many bytes)",
+    ),
+    ("limit-N", "limit -t N NAME.csv NAME-limit-N.out F   (N threads in all; -all: one per core)"),
     ("cat", "cat NAME.csv > NAME-cat.out"),
     ("mlr", "mlr --icsv --ifs ';' --opprint cat NAME.csv > NAME-mlr.out"),
     ("column", "column -t -s ';' NAME.csv > NAME-column.out"),
@@ -62,7 +95,7 @@ def machine():
     for line in read_text("/proc/meminfo").splitlines():
         if line.startswith("MemTotal:"):
             memory = "%.1f GiB" % (int(line.split()[1]) * 1024 / 2**30)
-    return model, os.cpu_count(), memory, platform.platform()
+    return model, memory, platform.platform()
 
 
 def versions():
@@ -73,6 +106,7 @@ def versions():
         ("column", ["column", "--version"]),
         ("csvlook", ["csvlook", "--version"]),
         ("cc", ["cc", "--version"]),
+        ("gnuplot", ["gnuplot", "--version"]),
     ):
         text = command_output(args).splitlines()
         if text:
@@ -92,19 +126,57 @@ def load(results_dir):
             continue
         with open(path, encoding="utf-8") as f:
             for result in json.load(f)["results"]:
-                times = result["times"]
                 timings[(name, result["command"])] = {
                     "median": result["median"],
                     "stddev": result.get("stddev") or 0.0,
-                    "min": result["min"],
-                    "max": result["max"],
-                    "runs": len(times),
+                    "runs": len(result["times"]),
                 }
-    return rows, timings
+    shapes = {}
+    for name in [n for n, _ in FILES] + [n for n, _, _ in HOSTILE]:
+        text = read_text(os.path.join(results_dir, name + ".shape")).split()
+        if len(text) == 2:
+            shapes[name] = (int(text[0]), int(text[1]))
+    return rows, timings, shapes
 
 
 def fmt(value, digits=2):
     return "n/a" if value is None else ("%.*f" % (digits, value))
+
+
+def ratio(a, b):
+    return a / b if a is not None and b else None
+
+
+def verdict(met):
+    return {True: "met", False: "MISSED", None: "-"}[met]
+
+
+def threads_of(tool, cpus):
+    if tool in ("kolvanta", "limit-all"):
+        return cpus
+    if "-" in tool:
+        return int(tool.rsplit("-", 1)[1])
+    return 1
+
+
+def label_of(tool, cpus):
+    if tool == "kolvanta":
+        return "kolvanta, all %d threads" % cpus
+    if tool.startswith("kolvanta-"):
+        count = threads_of(tool, cpus)
+        return "kolvanta, %d thread%s" % (count, "" if count == 1 else "s")
+    if tool == "limit":
+        return "limit, 1 thread"
+    if tool.startswith("limit-"):
+        return "limit, %d threads" % threads_of(tool, cpus)
+    return tool
+
+
+def memory_bound(shape, threads):
+    if shape is None:
+        return None
+    columns, longest = shape
+    return MEMORY_BASE + MEMORY_PER_COLUMN_AND_THREAD * columns * threads + longest
 
 
 def measurements(rows, timings):
@@ -115,9 +187,16 @@ def measurements(rows, timings):
         rss = int(row["maxrss_kb"]) * 1024 if row["maxrss_kb"].isdigit() else None
         timing = timings.get((name, tool))
         median = timing["median"] if timing else None
+        try:
+            elapsed = float(row["elapsed_s"])
+        except ValueError:
+            elapsed = None
+        seen = row.get("threads_seen", "")
         table[(name, tool)] = {
             "input": input_bytes,
+            "seen": int(seen) if seen.isdigit() else None,
             "rss": rss,
+            "elapsed": elapsed,
             "status": row["status"],
             "output": int(row["output_bytes"]),
             "median": median,
@@ -127,138 +206,249 @@ def measurements(rows, timings):
     return table
 
 
-def ratio(a, b):
-    return a / b if a is not None and b else None
-
-
-def goal_lines(table):
-    def get(name, tool, key):
-        entry = table.get((name, tool))
-        return entry[key] if entry else None
-
-    def memory_goal(name):
-        rss, size = get(name, "kolvanta", "rss"), get(name, "kolvanta", "input")
-        if rss is None or size is None:
-            return None, "not measured"
-        bound = 1.3 * size + 8 * MiB
-        return rss <= bound, "peak %.1f MiB, bound 1.3 x %.1f MiB + 8 MiB = %.1f MiB (%.2f x input)" % (
-            rss / MiB,
-            size / MiB,
-            bound / MiB,
-            rss / size,
-        )
-
+def speed_goals(table, shapes, cpus):
+    """Rows of the goal table: input, threads, times, ratio, verdicts."""
     goals = []
-    k100, l100 = get("ten100", "kolvanta", "median"), get("ten100", "limit", "median")
-    if k100 and l100:
-        goals.append(
-            (
-                "Speed: 100 MB ten-column wall time <= 1.5 x limit",
-                k100 <= 1.5 * l100,
-                "%.3f s vs limit %.3f s: %.2f x" % (k100, l100, k100 / l100),
-            )
-        )
-    else:
-        goals.append(("Speed: 100 MB ten-column wall time <= 1.5 x limit", None, "not measured"))
-    for name, label in (("ten100", "100 MB ten-column"), ("narrow", "two-column 4M lines")):
-        met, detail = memory_goal(name)
-        goals.append(("Memory: %s peak RSS <= 1.3 x input + 8 MiB" % label, met, detail))
-    k1g = get("ten1g", "kolvanta", "median")
-
-    # How the limit itself scales on this machine: writing twice the input
-    # through the page cache does not stay linear once the kernel throttles
-    # the writer, and that part of the time is the machine's, not kolvanta's.
-    def limit_scaling():
-        l1g = get("ten1g", "limit", "median")
-        if not (l1g and l100):
-            return ""
-        return "; the limit in the same run: %.3f s vs %.3f s: %.2f x" % (l1g, l100, l1g / l100)
-    if k1g and k100:
-        goals.append(
-            (
-                "Scaling: 1 GB time <= 11 x 100 MB time",
-                k1g <= 11 * k100,
-                "%.3f s vs %.3f s: %.2f x" % (k1g, k100, k1g / k100) + limit_scaling(),
-            )
-        )
-    else:
-        goals.append(("Scaling: 1 GB time <= 11 x 100 MB time", None, "not measured (--quick)"))
-    met, detail = memory_goal("ten1g")
-    r100 = ratio(get("ten100", "kolvanta", "rss"), get("ten100", "kolvanta", "input"))
-    if met is not None and r100 is not None:
-        detail += "; 100 MB file: %.2f x input" % r100
-    goals.append(("Scaling: 1 GB peak RSS stays <= 1.3 x input + 8 MiB", met, detail))
-    per_byte_ten = ratio(k100, get("ten100", "kolvanta", "input"))
-    for name, label in (("wide", "400-column"), ("narrow", "two-column")):
-        per_byte = ratio(get(name, "kolvanta", "median"), get(name, "kolvanta", "input"))
-        if per_byte and per_byte_ten:
+    for name in GOAL_FILES:
+        limit = table.get((name, "limit"), {}).get("median")
+        for threads, tool, most in SPEED_GOALS:
+            entry = table.get((name, tool))
+            if entry is None:
+                continue
+            share = ratio(entry["median"], limit)
+            bound = memory_bound(shapes.get(name), entry["seen"] or threads_of(tool, cpus))
             goals.append(
-                (
-                    "Shape: %s time per byte <= 2 x ten-column" % label,
-                    per_byte <= 2 * per_byte_ten,
-                    "%.2f ns/byte vs %.2f ns/byte: %.2f x"
-                    % (per_byte * 1e9, per_byte_ten * 1e9, per_byte / per_byte_ten),
-                )
+                {
+                    "name": name,
+                    "threads": threads if threads != "all" else "all (%d)" % cpus,
+                    "seen": entry["seen"],
+                    "time": entry["median"],
+                    "limit": limit,
+                    "ratio": share,
+                    "goal": most,
+                    "speed": None if share is None else share <= most,
+                    "rss": entry["rss"],
+                    "bound": bound,
+                    "memory": None if entry["rss"] is None or bound is None else entry["rss"] <= bound,
+                }
             )
-        else:
-            goals.append(("Shape: %s time per byte <= 2 x ten-column" % label, None, "not measured"))
     return goals
 
 
-def render(results_dir, args):
-    rows, timings = load(results_dir)
-    table = measurements(rows, timings)
-    model, cpus, memory, system = machine()
+def hostile_rows(table, shapes, cpus):
+    rows = []
+    for name, label, expected in HOSTILE:
+        for tool in ("kolvanta-1", "kolvanta"):
+            entry = table.get((name, tool))
+            if entry is None:
+                continue
+            bound = memory_bound(shapes.get(name), entry["seen"] or threads_of(tool, cpus))
+            rows.append(
+                {
+                    "name": name,
+                    "label": label,
+                    "tool": tool,
+                    "threads": "1" if tool == "kolvanta-1" else "all (%d)" % cpus,
+                    "entry": entry,
+                    "bound": bound,
+                    "memory": None
+                    if entry["rss"] is None or bound is None or entry["status"] != "0"
+                    else entry["rss"] <= bound,
+                    "output_ok": entry["status"] == "0" and entry["output"] == expected,
+                    "expected": expected,
+                }
+            )
+    return rows
+
+
+def result_line(results_dir, name, tool):
+    """The program's last words: the result line, or the failure report."""
+    for suffix in ("stderr", "stdout"):
+        lines = [
+            line.strip()
+            for line in read_text(os.path.join(results_dir, "%s-%s.%s" % (name, tool, suffix))).splitlines()
+            if line.strip()
+        ]
+        if suffix == "stdout":
+            lines = lines[1:]  # the banner
+        if lines:
+            return " / ".join(lines)[:160]
+    return "(none)"
+
+
+def render_header(out, results_dir, args, cpus):
+    model, memory, system = machine()
     now = datetime.datetime.now().astimezone()
-    out = []
-    out.append("# kolvanta benchmark results")
-    out.append("")
-    out.append("Written by bench/run.sh from one run; every figure below was measured in that run.")
-    out.append("")
-    out.append("- Date: %s" % now.strftime("%Y-%m-%d %H:%M %Z"))
-    out.append("- Machine: %s, nproc %s, memory %s, %s" % (model, cpus, memory, system))
     build = dict(
         line.split(" ", 1)
         for line in read_text(os.path.join(results_dir, "build.txt")).splitlines()
         if " " in line
     )
+    out.append("# kolvanta benchmark results")
+    out.append("")
+    out.append("Written by bench/run.sh from one run; every figure below was measured in that run.")
+    out.append("")
+    out.append("- Date: %s" % now.strftime("%Y-%m-%d %H:%M %Z"))
+    out.append("- Machine: %s, %d cores for this process (nproc), memory %s, %s" % (model, cpus, memory, system))
     out.append(
-        "- kolvanta: %s, Release build of commit %s%s"
+        "- kolvanta: %s, Release build of commit %s%s%s"
         % (
             args.kolvanta,
             build.get("commit", "unknown"),
+            " from an empty build folder" if build.get("clean") == "yes" else "",
             ""
             if build.get("uncommitted", "0") == "0"
             else " with %s files in src/ changed but not yet committed" % build["uncommitted"],
         )
     )
     if "load" in build:
-        out.append("- Load average when the run began: %s" % build["load"])
+        out.append("- Load average when the run began: %s (other work may share the machine)" % build["load"])
     for line in versions():
         out.append("- " + line)
     out.append(
         "- Method: hyperfine, 1 warm-up run, then %d timed runs (%d on the 1 GB file), `sync` "
-        "before every run (not timed); the statistic is the median wall time. Every command writes its output to a file in the "
-        "scratch folder. Peak memory is GNU time's maximum resident set size (%%M) from one "
-        "further run of each command. MB = 10^6 bytes, MiB = 2^20 bytes." % (args.runs, args.large_runs)
+        "before every run (not timed); the statistic is the median wall time. Every command "
+        "writes its output to a file in the scratch folder. Peak memory is GNU time's maximum "
+        "resident set size (%%M) from one further run of each command. Hostile inputs: one run "
+        "each under GNU time (elapsed time and %%M), after `sync`. MB = 10^6 bytes, "
+        "MiB = 2^20 bytes." % (args.runs, args.large_runs)
     )
     out.append("")
     out.append("## Commands")
     out.append("")
     out.append("```")
     for tool, template in TEMPLATES:
-        out.append("%-9s %s" % (tool, template))
+        out.append("%-10s %s" % (tool, template))
     out.append("```")
     out.append("")
+
+
+def render_inputs(out, table, shapes):
     out.append("## Inputs")
     out.append("")
-    out.append("Made by `bench/generate.py` (seed 1):")
+    out.append("Made by `bench/generate.py` (seed 1); the hostile ones by the shell, see bench/run.sh.")
+    out.append("Values of the widest line and its length (`bench/shape.py`) enter the memory bound.")
     out.append("")
     for name, label in FILES:
         entry = table.get((name, "kolvanta")) or table.get((name, "limit"))
         if entry:
-            out.append("- `%s`: %s, %d bytes" % (name, label, entry["input"]))
+            shape = shapes.get(name)
+            out.append(
+                "- `%s`: %s, %d bytes%s"
+                % (
+                    name,
+                    label,
+                    entry["input"],
+                    ", %d values a line, lines of at most %d bytes" % shape if shape else "",
+                )
+            )
+    for name, label, _ in HOSTILE:
+        entry = table.get((name, "kolvanta")) or table.get((name, "kolvanta-1"))
+        if entry:
+            shape = shapes.get(name)
+            out.append(
+                "- `%s`: %s, %d bytes%s"
+                % (
+                    name,
+                    label,
+                    entry["input"],
+                    ", %d values in its widest line, longest value %d bytes" % shape if shape else "",
+                )
+            )
     out.append("")
+
+
+def render_goals(out, table, shapes, cpus):
+    goals = speed_goals(table, shapes, cpus)
+    out.append("## Goals")
+    out.append("")
+    out.append(
+        "Speed: kolvanta's median wall time over the one-threaded limit's in the same run, per "
+        "input and thread count (all: KOLVANTA_THREADS unset, %d cores for this process). "
+        "Memory: peak resident set of the GNU time run within 64 MiB + 8 bytes per column and "
+        "thread + the longest value, with the most threads seen at once in that run (counted "
+        "every 10 ms)." % cpus
+    )
+    out.append("")
+    out.append(
+        "| Input | Threads | kolvanta s | limit s | Ratio | Goal | Speed | Threads seen | "
+        "Peak RSS MiB | Bound MiB | Memory |"
+    )
+    out.append("|---|---|---:|---:|---:|---:|---|---:|---:|---:|---|")
+    for goal in goals:
+        out.append(
+            "| %s | %s | %s | %s | %s | <= %.2f | %s | %s | %s | %s | %s |"
+            % (
+                goal["name"],
+                goal["threads"],
+                fmt(goal["time"], 3),
+                fmt(goal["limit"], 3),
+                fmt(goal["ratio"]),
+                goal["goal"],
+                verdict(goal["speed"]),
+                goal["seen"] if goal["seen"] is not None else "-",
+                fmt(goal["rss"] / MiB if goal["rss"] is not None else None, 1),
+                fmt(goal["bound"] / MiB if goal["bound"] is not None else None, 1),
+                verdict(goal["memory"]),
+            )
+        )
+    hostile = hostile_rows(table, shapes, cpus)
+    out.append("")
+    out.append(
+        "Met: %d of %d speed goals; %d of %d memory bounds on these inputs and %d of %d on the "
+        "hostile inputs below."
+        % (
+            sum(1 for goal in goals if goal["speed"]),
+            len(goals),
+            sum(1 for goal in goals if goal["memory"]),
+            len(goals),
+            sum(1 for row in hostile if row["memory"]),
+            len(hostile),
+        )
+    )
+    out.append("")
+    return hostile
+
+
+def render_hostile(out, results_dir, hostile, cap_kib):
+    out.append("## Hostile inputs")
+    out.append("")
+    out.append(
+        "One run each with one thread and with all, under an address-space cap of %s GiB (`ulimit "
+        "-v`) so that a run far beyond its bound fails with \"Out of memory\" instead of taking "
+        "the machine's memory; every bound fits well inside the cap. Output: the size a correct "
+        "run writes is known for each input." % fmt(cap_kib / (1 << 20), 0)
+        if cap_kib
+        else "One run each with one thread and with all."
+    )
+    out.append("")
+    out.append(
+        "| Input | Threads | Time s | Threads seen | Peak RSS MiB | Bound MiB | Memory | Exit | "
+        "Output bytes | Result |"
+    )
+    out.append("|---|---|---:|---:|---:|---:|---|---:|---|---|")
+    for row in hostile:
+        entry = row["entry"]
+        out.append(
+            "| %s | %s | %s | %s | %s | %s | %s | %s | %d (%s) | %s |"
+            % (
+                row["name"],
+                row["threads"],
+                fmt(entry["elapsed"]),
+                entry["seen"] if entry["seen"] is not None else "-",
+                fmt(entry["rss"] / MiB if entry["rss"] is not None else None, 1),
+                fmt(row["bound"] / MiB if row["bound"] is not None else None, 1),
+                verdict(row["memory"]),
+                entry["status"],
+                entry["output"],
+                "as expected" if row["output_ok"] else "expected %d" % row["expected"],
+                result_line(results_dir, row["name"], row["tool"]).replace("|", "\\|"),
+            )
+        )
+    out.append("")
+
+
+def render_times(out, table, cpus):
     out.append("## Times and memory")
     out.append("")
     out.append(
@@ -266,19 +456,19 @@ def render(results_dir, args):
         "Output / input | Time / limit |"
     )
     out.append("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
-    order = ("kolvanta", "limit", "cat") + PEERS
-    for name, label in FILES:
+    for name, _ in FILES:
         limit = table.get((name, "limit"), {}).get("median")
-        for tool in order:
+        for tool in TOOLS:
             entry = table.get((name, tool))
             if entry is None:
                 continue
             timing = entry["timing"]
+            label = label_of(tool, cpus)
             out.append(
                 "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |"
                 % (
                     name,
-                    tool if entry["status"] == "0" else "%s (failed, exit %s)" % (tool, entry["status"]),
+                    label if entry["status"] == "0" else "%s (failed, exit %s)" % (label, entry["status"]),
                     fmt(entry["median"], 3),
                     fmt(timing["stddev"] if timing else None, 3),
                     timing["runs"] if timing else "-",
@@ -290,21 +480,72 @@ def render(results_dir, args):
                 )
             )
     out.append("")
+
+
+def render_scaling(out, table, cpus):
+    rows = []
+    for kolvanta, limit, threads in (
+        ("kolvanta-1", "limit", 1),
+        ("kolvanta-2", "limit-2", 2),
+        ("kolvanta", "limit-all", cpus),
+    ):
+        mine = table.get(("ten1g", kolvanta), {}).get("median")
+        theirs = table.get(("ten1g", limit), {}).get("median")
+        if mine is None and theirs is None:
+            continue
+        rows.append((threads, kolvanta, limit, mine, theirs))
+    if not rows:
+        return
+    one_mine = table.get(("ten1g", "kolvanta-1"), {}).get("median")
+    one_limit = table.get(("ten1g", "limit"), {}).get("median")
+    out.append("## Scaling on the 1 GB file")
+    out.append("")
+    out.append(
+        "kolvanta and the limit with the same number of threads: the time, the speed-up over one "
+        "thread, and the time on the 1 GB file over the time on the 100 MB file (10 times the "
+        "bytes)."
+    )
+    out.append("")
+    out.append(
+        "| Threads | kolvanta s | speed-up | 1 GB / 100 MB | limit s | speed-up | 1 GB / 100 MB | "
+        "kolvanta / limit, same threads | kolvanta / limit, 1 thread |"
+    )
+    out.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for threads, kolvanta, limit, mine, theirs in rows:
+        out.append(
+            "| %d | %s | %s | %s | %s | %s | %s | %s | %s |"
+            % (
+                threads,
+                fmt(mine, 3),
+                fmt(ratio(one_mine, mine)),
+                fmt(ratio(mine, table.get(("ten100", kolvanta), {}).get("median"))),
+                fmt(theirs, 3),
+                fmt(ratio(one_limit, theirs)),
+                fmt(ratio(theirs, table.get(("ten100", limit), {}).get("median"))),
+                fmt(ratio(mine, theirs)),
+                fmt(ratio(mine, one_limit)),
+            )
+        )
+    out.append("")
+
+
+def render_peers(out, table):
     out.append("## kolvanta against each peer")
     out.append("")
     out.append(
-        "Each cell: the peer's median time divided by kolvanta's (how many times faster kolvanta "
-        "is), then the peer's peak memory divided by kolvanta's."
+        "kolvanta with all threads. Each cell: the peer's median time divided by kolvanta's (how "
+        "many times faster kolvanta is), then the peer's peak memory divided by kolvanta's."
     )
     out.append("")
-    out.append("| File | " + " | ".join(("limit", "cat") + PEERS) + " |")
-    out.append("|---|" + "---:|" * (2 + len(PEERS)))
-    for name, label in FILES:
+    others = ("limit", "cat") + PEERS
+    out.append("| File | " + " | ".join(others) + " |")
+    out.append("|---|" + "---:|" * len(others))
+    for name, _ in FILES:
         mine = table.get((name, "kolvanta"))
         if mine is None:
             continue
         cells = []
-        for tool in ("limit", "cat") + PEERS:
+        for tool in others:
             entry = table.get((name, tool))
             if entry is None or entry["median"] is None:
                 cells.append("-")
@@ -315,33 +556,29 @@ def render(results_dir, args):
             )
         out.append("| %s | %s |" % (name, " | ".join(cells)))
     out.append("")
-    out.append("## Goals")
-    out.append("")
-    out.append("| Goal | Result | Measured |")
-    out.append("|---|---|---|")
-    for goal, met, detail in goal_lines(table):
-        out.append("| %s | %s | %s |" % (goal, {True: "met", False: "MISSED", None: "-"}[met], detail))
-    out.append("")
+
+
+def render_notes(out, results_dir):
     checks = read_text(os.path.join(results_dir, "checks.txt")).strip()
     if checks:
         out.append("## Checks of kolvanta's output")
         out.append("")
         out.append(
-            "Every output: one CR LF line per record reported, all lines of one length. The small "
-            "file also byte for byte against bench/check_output.py's model of the conversion."
+            "Every output: one CR LF line per record reported, all lines of one length; the runs "
+            "with 1 and 2 threads byte for byte the same as the run with all. The small file also "
+            "byte for byte against bench/check_output.py's model of the conversion."
         )
         out.append("")
         out.append("```")
         out.extend(checks.splitlines())
         out.append("```")
         out.append("")
-    notes = read_text(os.path.join(results_dir, "notes.txt")).strip()
     out.append("## Notes")
     out.append("")
     out.append(
         "- Output formats differ between the tools (Miller prints '-' for an empty value, column "
         "and csvlook have their own layouts); each writes its own kind of aligned table, so the "
-        "output sizes differ too."
+        "output sizes differ too. The limit writes as many bytes as kolvanta."
     )
     out.append(
         "- The 1 GB file is run with kolvanta, the limit and cat only: at the multiple of the input "
@@ -349,23 +586,54 @@ def render(results_dir, args):
         "column would take minutes a run."
     )
     out.append("- csvlook runs on the small file only; it manages under 1 MB/s.")
-    unlike = []
-    for name, label in FILES:
-        mine, limit = table.get((name, "kolvanta")), table.get((name, "limit"))
-        if mine and limit and abs(mine["output"] - limit["output"]) > 0.05 * limit["output"]:
-            unlike.append(
-                "%s (kolvanta %.2f x, limit %.2f x)"
-                % (name, mine["output"] / mine["input"], limit["output"] / limit["input"])
-            )
-    if unlike:
-        out.append(
-            "- The limit always writes 1.95 times its input; where kolvanta's output is of "
-            "another size it is no like-for-like bound: %s. The speed goal uses the 100 MB "
-            "ten-column file only." % ", ".join(unlike)
-        )
-    for line in notes.splitlines():
+    for line in read_text(os.path.join(results_dir, "notes.txt")).strip().splitlines():
         out.append("- " + line)
     out.append("")
+
+
+def write_chart_data(path, table, cpus):
+    """MB/s per input (rows) and tool (columns), '-' where not measured."""
+    tools = ("kolvanta-1", "kolvanta-2", "kolvanta", "limit", "limit-2", "limit-all", "mlr", "column")
+    titles = [label_of(tool, cpus) for tool in tools]
+    titles = [{"mlr": "Miller"}.get(title, title) for title in titles]
+    labels = {"ten100": "10 columns, 100 MB", "ten1g": "10 columns, 1 GB", "wide": "400 columns, 100 MB",
+              "narrow": "2 columns, 53 MB"}
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("input\t" + "\t".join('"%s"' % title for title in titles) + "\n")
+        for name in GOAL_FILES:
+            if (name, "kolvanta") not in table:
+                continue
+            cells = [fmt(table.get((name, tool), {}).get("mbps"), 1) for tool in tools]
+            f.write('"%s"\t%s\n' % (labels[name], "\t".join("-" if cell == "n/a" else cell for cell in cells)))
+
+
+def render(results_dir, args):
+    rows, timings, shapes = load(results_dir)
+    table = measurements(rows, timings)
+    build = dict(
+        line.split(" ", 1)
+        for line in read_text(os.path.join(results_dir, "build.txt")).splitlines()
+        if " " in line
+    )
+    cpus = int(build.get("cpus", os.cpu_count()))
+    cap = read_text(os.path.join(results_dir, "hostile-cap.txt")).strip()
+    out = []
+    render_header(out, results_dir, args, cpus)
+    render_inputs(out, table, shapes)
+    hostile = render_goals(out, table, shapes, cpus)
+    if hostile:
+        render_hostile(out, results_dir, hostile, int(cap) if cap.isdigit() else None)
+    render_scaling(out, table, cpus)
+    if args.chart_data:
+        out.append("## Throughput")
+        out.append("")
+        out.append("![MB/s per tool and thread count](throughput.png)")
+        out.append("")
+    render_times(out, table, cpus)
+    render_peers(out, table)
+    render_notes(out, results_dir)
+    if args.chart_data:
+        write_chart_data(args.chart_data, table, cpus)
     return "\n".join(out)
 
 
@@ -376,6 +644,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--large-runs", type=int, default=3)
     parser.add_argument("--kolvanta", default="build-release/kolvanta")
+    parser.add_argument("--chart-data", help="where the MB/s table for the chart goes")
     args = parser.parse_args()
     text = render(args.results_dir, args)
     # The profile is measured apart (perf, see the file) and kept beside the script.

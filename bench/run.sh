@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# Times kolvanta against the tools a user would pick instead and against the
-# read-all-and-write limit, on generated files, and writes bench/RESULTS.md.
+# Times kolvanta with 1, 2 and all threads against the tools a user would
+# pick instead and against the read-all-and-write limit, on generated files;
+# runs it on hostile inputs for time and memory; writes bench/RESULTS.md and
+# draws bench/throughput.png.
 #
 #   bench/run.sh [--quick] [--runs N] [--large-runs N] [--dir DIR] [--files LIST]
-#                [--no-build] [--bin PATH] [--results FILE]
+#                [--clean] [--no-build] [--bin PATH] [--results FILE] [--keep-inputs]
 #
-#   --quick        leave out the 1 GB file
+#   --quick        leave out the 1 GB file and the hostile inputs of 1 GB and more
 #   --runs N       timed runs per command after one warm-up (default 5)
 #   --large-runs N timed runs on the 1 GB file (default 3)
 #   --dir DIR      scratch folder for inputs and outputs (default /tmp/kolvanta-bench)
-#   --files LIST   comma-separated subset of: small,ten100,ten1g,wide,narrow
+#   --files LIST   comma-separated subset of: small,ten100,ten1g,wide,narrow (timed)
+#                  and seps,blank1g,text1g,sparse10g,empty5m (hostile)
+#   --clean        build the release program from an empty build folder
 #   --no-build     use the binary as it is
 #   --bin PATH     kolvanta binary (default build-release/kolvanta, built here)
 #   --results FILE where the report goes (default bench/RESULTS.md)
+#   --keep-inputs  keep the 1 GB input for the next run (hostile inputs always go)
 #
 # Wall time: hyperfine, one warm-up, medians, every command writing its output
-# to a file, sync before every run. Peak memory: GNU time (%M, maximum resident set) in one extra run
-# of each command, which also produces the output that is checked.
+# to a file, sync before every run. Peak memory: GNU time (%M, maximum resident
+# set) in one extra run of each command, which also produces the output that
+# is checked. Hostile inputs: one run each under GNU time (elapsed and %M),
+# with 1 thread and with all.
 set -euo pipefail
 
 BenchDir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -26,9 +33,11 @@ Runs=5
 LargeRuns=3
 Quick=0
 Build=1
+Clean=0
+KeepInputs=0
 Bin=$Root/build-release/kolvanta
 Results=$BenchDir/RESULTS.md
-Files=small,ten100,ten1g,wide,narrow
+Files=small,ten100,ten1g,wide,narrow,seps,blank1g,text1g,sparse10g,empty5m
 
 while [ $# -gt 0 ]; do
     case $1 in
@@ -37,26 +46,34 @@ while [ $# -gt 0 ]; do
     --large-runs) LargeRuns=$2; shift ;;
     --dir) Scratch=$2; shift ;;
     --files) Files=$2; shift ;;
+    --clean) Clean=1 ;;
     --no-build) Build=0 ;;
     --bin) Bin=$2; Build=0; shift ;;
     --results) Results=$2; shift ;;
-    -h | --help) sed -n '2,20p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    --keep-inputs) KeepInputs=1 ;;
+    -h | --help) sed -n '2,27p' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
     esac
     shift
 done
+Chart=$(dirname "$Results")/throughput.png
 if [ $Quick = 1 ]; then
-    Files=$(echo ",$Files," | sed 's/,ten1g,/,/; s/^,//; s/,$//')
+    Files=$(echo ",$Files," | sed 's/,ten1g,/,/; s/,blank1g,/,/; s/,text1g,/,/; s/,sparse10g,/,/')
+    Files=$(echo "$Files" | sed 's/^,//; s/,$//')
 fi
+# The all-cores rows run with the variable unset, as a user runs the program.
+unset KOLVANTA_THREADS
+Cpus=$(nproc)
 
 mkdir -p "$Scratch/results"
 Out=$Scratch/results
+rm -f "$Out"/*
 : >"$Out/notes.txt"
 Note() { echo "$*" | tee -a "$Out/notes.txt"; }
 
 # --- Tools ------------------------------------------------------------------
-# Peers come from Debian packages; a missing one is installed when we may, or
-# skipped with a note.
+# Peers and helpers come from Debian packages; a missing one is installed when
+# we may, or skipped with a note.
 HavePeer() {
     case $1 in
     mlr) command -v mlr >/dev/null ;;
@@ -64,27 +81,30 @@ HavePeer() {
     csvlook) command -v csvlook >/dev/null ;;
     hyperfine) command -v hyperfine >/dev/null ;;
     gnutime) [ -x /usr/bin/time ] && /usr/bin/time --version 2>&1 | grep -q GNU ;;
+    gnuplot) command -v gnuplot >/dev/null ;;
     esac
 }
 PackageOf() {
     case $1 in
     mlr) echo miller ;; column) echo util-linux ;; csvlook) echo csvkit ;;
-    hyperfine) echo hyperfine ;; gnutime) echo time ;;
+    hyperfine) echo hyperfine ;; gnutime) echo time ;; gnuplot) echo gnuplot-nox ;;
     esac
 }
-for Tool in hyperfine gnutime mlr column csvlook; do
-    if ! HavePeer $Tool && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-        echo "installing $(PackageOf $Tool) ..."
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$(PackageOf $Tool)" \
-            >>"$Out/apt.log" 2>&1 || true
-    fi
+Missing=()
+for Tool in hyperfine gnutime gnuplot mlr column csvlook; do
+    HavePeer $Tool || Missing+=("$(PackageOf $Tool)")
 done
+if [ ${#Missing[@]} -gt 0 ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    echo "installing ${Missing[*]} ..."
+    bash "$Root/scripts/install-deps.sh" "${Missing[@]}" >>"$Out/apt.log" 2>&1 || true
+fi
 for Tool in hyperfine gnutime; do
     if ! HavePeer $Tool; then
         echo "run.sh: $(PackageOf $Tool) is needed and could not be installed" >&2
         exit 1
     fi
 done
+HavePeer gnuplot || Note "no chart: package gnuplot-nox is not installed"
 Peers=()
 for Tool in mlr column csvlook; do
     if HavePeer $Tool; then
@@ -97,6 +117,7 @@ done
 # --- Programs -----------------------------------------------------------------
 if [ $Build = 1 ]; then
     echo "building kolvanta (Release) ..."
+    [ $Clean = 1 ] && rm -rf "$Root/build-release"
     cmake -S "$Root" -B "$Root/build-release" -DCMAKE_BUILD_TYPE=Release -DKOLVANTA_TESTS=OFF \
         >"$Out/build.log" 2>&1 &&
         cmake --build "$Root/build-release" -j8 >>"$Out/build.log" 2>&1 || {
@@ -109,12 +130,19 @@ fi
 {
     echo "commit $(git -C "$Root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
     echo "uncommitted $(git -C "$Root" status --porcelain -- src CMakeLists.txt 2>/dev/null | wc -l)"
+    echo "clean $([ $Build = 1 ] && [ $Clean = 1 ] && echo yes || echo no)"
+    echo "cpus $Cpus"
     echo "load $(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$Out/build.txt"
-cc -O2 -Wall -Wextra -o "$Scratch/limit" "$BenchDir/limit.c" -lm
+cc -O2 -Wall -Wextra -pthread -o "$Scratch/limit" "$BenchDir/limit.c" -lm
 
 # --- Inputs -------------------------------------------------------------------
-# Each input is made again only when the generator or its arguments change.
+# Timed inputs come from the generator and are made again only when it or its
+# arguments change. Hostile inputs are made in seconds from the shell and
+# removed after use.
+IsHostile() {
+    case $1 in seps | blank1g | text1g | sparse10g | empty5m) return 0 ;; *) return 1 ;; esac
+}
 GeneratorArgs() {
     case $1 in
     small) echo "--shape ten --size 2000000" ;;
@@ -131,26 +159,69 @@ Describe() {
     ten1g) echo "ten columns, 1 GB" ;;
     wide) echo "400 columns, 100 MB" ;;
     narrow) echo "two columns, 4 million lines" ;;
+    seps) echo "10 million separators on one line" ;;
+    blank1g) echo "a 1 GB blank line without a line end" ;;
+    text1g) echo "a 1 GB line of text" ;;
+    sparse10g) echo "a 10 GB sparse file" ;;
+    empty5m) echo "5 million empty lines" ;;
     esac
+}
+# Writes NAME.csv and NAME.shape: the values of the widest line and the
+# longest value, which the memory bound depends on.
+MakeHostile() {
+    local Name=$1 File=$Scratch/$1.csv
+    rm -f "$File"
+    case $Name in
+    seps)
+        { head -c 10000000 /dev/zero | tr '\0' ';'; printf '\n'; } >"$File"
+        echo "10000000 0" ;;
+    blank1g)
+        head -c 1000000000 /dev/zero | tr '\0' ' ' >"$File"
+        echo "0 0" ;;
+    text1g)
+        # Words and blanks, no separator: one value of 999999999 bytes.
+        { yes 'lorem ipsum dolor sit amet consectetur adipiscing elit' | tr '\n' ' ' |
+            head -c 999999996 || true; printf 'end\n'; } >"$File"
+        echo "1 999999999" ;;
+    sparse10g)
+        truncate -s 10G "$File"
+        echo "0 0" ;;
+    empty5m)
+        head -c 5000000 /dev/zero | tr '\0' '\n' >"$File"
+        echo "0 0" ;;
+    esac >"$Scratch/$Name.shape"
 }
 MakeInput() {
     local Name=$1 Stamp
     Stamp="$(GeneratorArgs "$Name") $(sha1sum <"$BenchDir/generate.py" | cut -c1-12)"
-    if [ ! -f "$Scratch/$Name.csv" ] || [ "$(cat "$Scratch/$Name.stamp" 2>/dev/null)" != "$Stamp" ]; then
+    if [ ! -f "$Scratch/$Name.csv" ] || [ "$(cat "$Scratch/$Name.stamp" 2>/dev/null)" != "$Stamp" ] ||
+        [ ! -s "$Scratch/$Name.shape" ]; then
         echo "generating $Name.csv ($(GeneratorArgs "$Name")) ..."
         # shellcheck disable=SC2046
         python3 "$BenchDir/generate.py" "$Scratch/$Name.csv" $(GeneratorArgs "$Name")
+        python3 "$BenchDir/shape.py" "$Scratch/$Name.csv" >"$Scratch/$Name.shape"
         echo "$Stamp" >"$Scratch/$Name.stamp"
     fi
 }
 
 # --- Commands -------------------------------------------------------------------
 # The command line of TOOL on input NAME, as hyperfine runs it through sh.
+# kolvanta-N and limit-N run N threads; kolvanta and limit-all as many as
+# there are cores; limit alone is the one-threaded limit of the goals.
+# Factor: the size of kolvanta's output over its input, so that the limit
+# writes as many bytes as kolvanta does.
+Factor=1.95
 CommandOf() {
     local Tool=$1 Name=$2 In=$Scratch/$2.csv Res=$Scratch/$2-$1
     case $Tool in
     kolvanta) printf '%q %q %q %q' "$Bin" "$Scratch/$Name" "$Name-kolvanta" '-S:;' ;;
-    limit) printf '%q %q %q' "$Scratch/limit" "$In" "$Res.out" ;;
+    kolvanta-[0-9]*)
+        printf 'KOLVANTA_THREADS=%s %q %q %q %q' "${Tool#kolvanta-}" "$Bin" "$Scratch/$Name" \
+            "$Name-$Tool" '-S:;' ;;
+    limit) printf '%q %q %q %s' "$Scratch/limit" "$In" "$Res.out" "$Factor" ;;
+    limit-all) printf '%q -t %s %q %q %s' "$Scratch/limit" "$Cpus" "$In" "$Res.out" "$Factor" ;;
+    limit-[0-9]*)
+        printf '%q -t %s %q %q %s' "$Scratch/limit" "${Tool#limit-}" "$In" "$Res.out" "$Factor" ;;
     cat) printf 'cat %q > %q' "$In" "$Res.out" ;;
     mlr) printf "mlr --icsv --ifs ';' --opprint cat %q > %q" "$In" "$Res.out" ;;
     column) printf "column -t -s ';' %q > %q" "$In" "$Res.out" ;;
@@ -159,12 +230,17 @@ CommandOf() {
 }
 OutputOf() {
     case $1 in
-    kolvanta) echo "$Scratch/$2-kolvanta.txt" ;;
+    kolvanta*) echo "$Scratch/$2-$1.txt" ;;
     *) echo "$Scratch/$2-$1.out" ;;
     esac
 }
 ToolsFor() {
-    local Name=$1 Tool List="kolvanta limit cat"
+    local Name=$1 Tool List="kolvanta"
+    # The small file is for csvlook; the thread rows are for the big ones.
+    [ "$Name" = small ] || List="$List kolvanta-1 kolvanta-2"
+    List="$List limit"
+    [ "$Name" = small ] || List="$List limit-2 limit-all"
+    List="$List cat"
     for Tool in "${Peers[@]}"; do
         case $Name:$Tool in
         # Under 1 MB/s: only the small file.
@@ -178,31 +254,75 @@ ToolsFor() {
     done
     echo "$List"
 }
+ReportedRecords() {
+    sed -n 's/^Successful conversion of \([0-9]*\) records to text lines\.\r\{0,1\}$/\1/p' "$1"
+}
 
 # --- Measuring --------------------------------------------------------------------
 Manifest=$Out/manifest.tsv
-printf 'file\ttool\tinput_bytes\tmaxrss_kb\tstatus\toutput_bytes\tcommand\n' >"$Manifest"
+printf 'file\ttool\tinput_bytes\tmaxrss_kb\telapsed_s\tthreads_seen\tstatus\toutput_bytes\tcommand\n' >"$Manifest"
 : >"$Out/checks.txt"
 IFS=, read -r -a FileList <<<"$Files"
 for Name in "${FileList[@]}"; do
-    MakeInput "$Name"
+    IsHostile "$Name" || MakeInput "$Name"
+    cp "$Scratch/$Name.shape" "$Out/$Name.shape" 2>/dev/null || true
 done
+
+# Most: the most threads that PID or a process below it ran at once.
+CountThreads() {
+    local Pid=$1 Key Value Child Children=()
+    {
+        while read -r Key Value; do
+            if [ "$Key" = Threads: ]; then
+                [ "$Value" -gt "$Most" ] && Most=$Value
+                break
+            fi
+        done </proc/"$Pid"/status
+        read -r -a Children </proc/"$Pid"/task/"$Pid"/children
+    } 2>/dev/null || true
+    for Child in "${Children[@]}"; do
+        CountThreads "$Child"
+    done
+}
+
+# One run of COMMAND under GNU time, its line in the manifest; sets Status.
+# Its threads are counted every 10 ms while it runs: the memory bound of the
+# row takes the most seen at once.
+MeasureOnce() {
+    local Name=$1 Tool=$2 Command=$3 InBytes=$4 Rss Elapsed OutBytes TimePid State
+    Status=0
+    Most=1
+    sync
+    /usr/bin/time -f '%M %e' -o "$Out/$Name-$Tool.rss" sh -c "$Command" \
+        >"$Out/$Name-$Tool.stdout" 2>"$Out/$Name-$Tool.stderr" &
+    TimePid=$!
+    while read -r _ _ State _ 2>/dev/null </proc/$TimePid/stat && [ "$State" != Z ]; do
+        CountThreads $TimePid
+        sleep 0.01
+    done
+    wait $TimePid || Status=$?
+    read -r Rss Elapsed < <(tail -1 "$Out/$Name-$Tool.rss")
+    OutBytes=$(stat -c %s "$(OutputOf "$Tool" "$Name")" 2>/dev/null || echo 0)
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$Name" "$Tool" "$InBytes" "$Rss" "$Elapsed" \
+        "$Most" "$Status" "$OutBytes" "$Command" >>"$Manifest"
+    echo "  $Tool: peak $((Rss / 1024)) MiB, $Elapsed s, $Most threads, exit $Status, output $OutBytes bytes"
+    LastOutBytes=$OutBytes
+}
+
 for Name in "${FileList[@]}"; do
+    IsHostile "$Name" && continue
     In=$Scratch/$Name.csv
     InBytes=$(stat -c %s "$In")
     echo "=== $Name: $(Describe "$Name"), $InBytes bytes"
     Names=()
     Commands=()
+    Factor=1.95
     for Tool in $(ToolsFor "$Name"); do
         Command=$(CommandOf "$Tool" "$Name")
-        Status=0
-        /usr/bin/time -f %M -o "$Out/$Name-$Tool.rss" sh -c "$Command" \
-            >"$Out/$Name-$Tool.stdout" 2>"$Out/$Name-$Tool.stderr" || Status=$?
-        Rss=$(tail -1 "$Out/$Name-$Tool.rss")
-        OutBytes=$(stat -c %s "$(OutputOf "$Tool" "$Name")" 2>/dev/null || echo 0)
-        printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$Name" "$Tool" "$InBytes" "$Rss" "$Status" \
-            "$OutBytes" "$Command" >>"$Manifest"
-        echo "  $Tool: peak $((Rss / 1024)) MiB, exit $Status, output $OutBytes bytes"
+        MeasureOnce "$Name" "$Tool" "$Command" "$InBytes"
+        if [ "$Tool" = kolvanta ] && [ "$Status" = 0 ] && [ "$LastOutBytes" -gt 0 ]; then
+            Factor=$(awk -v o="$LastOutBytes" -v i="$InBytes" 'BEGIN { printf "%.6f", o / i }')
+        fi
         if [ "$Status" != 0 ]; then
             Note "$Name: $Tool failed with exit status $Status and is left out: $(head -c 300 "$Out/$Name-$Tool.stderr")"
             continue
@@ -211,9 +331,9 @@ for Name in "${FileList[@]}"; do
         Commands+=("$Command")
     done
 
-    # kolvanta's own report and its output file.
-    Reported=$(sed -n 's/^Successful conversion of \([0-9]*\) records to text lines\.\r\{0,1\}$/\1/p' \
-        "$Out/$Name-kolvanta.stdout")
+    # kolvanta's own report and its output file; the runs with fewer threads
+    # must give the same bytes.
+    Reported=$(ReportedRecords "$Out/$Name-kolvanta.stdout")
     Lines=$(grep -c '' "$In")
     Full=
     [ "$Name" = small ] && Full=--full
@@ -221,6 +341,15 @@ for Name in "${FileList[@]}"; do
         echo "$Name: input $Lines lines, kolvanta reported ${Reported:-no} records"
         python3 "$BenchDir/check_output.py" "$In" "$(OutputOf kolvanta "$Name")" \
             --records "${Reported:-0}" $Full || true
+        for Tool in $(ToolsFor "$Name"); do
+            case $Tool in kolvanta-*) ;; *) continue ;; esac
+            if cmp -s "$(OutputOf kolvanta "$Name")" "$(OutputOf "$Tool" "$Name")" &&
+                [ "$(ReportedRecords "$Out/$Name-$Tool.stdout")" = "$Reported" ]; then
+                echo "$Tool: output and record count the same as with all threads"
+            else
+                echo "PROBLEM: $Tool: output or record count differs from the run with all threads"
+            fi
+        done
     } | tee -a "$Out/checks.txt"
 
     Count=$Runs
@@ -231,11 +360,38 @@ for Name in "${FileList[@]}"; do
         "${Names[@]}" "${Commands[@]}" | tee "$Out/$Name.hyperfine.txt"
     # Outputs of the large files take disk space; the small one stays for a look.
     if [ "$Name" != small ]; then
-        rm -f "$Scratch/$Name"-*.out "$Scratch/$Name"-kolvanta.txt
+        rm -f "$Scratch/$Name"-*.out "$Scratch/$Name"-kolvanta*.txt
     fi
 done
 
+# --- Hostile inputs ------------------------------------------------------------------
+# One run with one thread and one with all. An address-space cap keeps a run
+# that misses the memory bound by far from taking the machine's memory: it
+# ends in "Out of memory" instead. Every bound of the issue fits well inside.
+HostileCap=$((6 << 20)) # KiB
+echo "$HostileCap" >"$Out/hostile-cap.txt"
+for Name in "${FileList[@]}"; do
+    IsHostile "$Name" || continue
+    echo "=== $Name: $(Describe "$Name")"
+    MakeHostile "$Name"
+    cp "$Scratch/$Name.shape" "$Out/$Name.shape"
+    InBytes=$(stat -c %s "$Scratch/$Name.csv")
+    for Tool in kolvanta-1 kolvanta; do
+        Command="ulimit -v $HostileCap; $(CommandOf "$Tool" "$Name")"
+        MeasureOnce "$Name" "$Tool" "$Command" "$InBytes"
+        rm -f "$(OutputOf "$Tool" "$Name")"
+    done
+    rm -f "$Scratch/$Name.csv"
+done
+[ $KeepInputs = 1 ] || rm -f "$Scratch/ten1g.csv" "$Scratch/ten1g.stamp"
+
 # --- Report -----------------------------------------------------------------------
+ChartArgs=()
+HavePeer gnuplot && ChartArgs=(--chart-data "$Out/chart.tsv")
 python3 "$BenchDir/report.py" "$Out" "$Results" --runs "$Runs" --large-runs "$LargeRuns" \
-    --kolvanta "$Bin"
+    --kolvanta "$Bin" "${ChartArgs[@]}"
 echo "report written to $Results"
+if HavePeer gnuplot; then
+    gnuplot -e "DataFile='$Out/chart.tsv'; ChartFile='$Chart'" "$BenchDir/chart.gp"
+    echo "chart drawn into $Chart"
+fi
