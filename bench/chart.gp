@@ -1,7 +1,7 @@
 # Draws the throughput chart of bench/run.sh: MB/s of input per tool and
 # thread count, one group of bars per input.
 #
-#   gnuplot -e "DataFile='chart.tsv'; ChartFile='throughput.png'" bench/chart.gp
+#   gnuplot -e "DataFile='chart.tsv'; ChartFile='throughput.png'; Run='...'" bench/chart.gp
 #
 # DataFile: one header line of quoted tool titles, then one line per input:
 # its quoted name and the MB/s of every tool, '-' where it did not run.
@@ -11,7 +11,8 @@ set datafile separator "\t"
 set datafile missing "-"
 set key outside right top vertical Left reverse samplen 1.5 spacing 1.3
 set key autotitle columnheader
-set title "Throughput: MB of input per second (higher is better)"
+if (!exists("Run")) Run = ""
+set title "Throughput: MB of input per second (higher is better)\n" . Run
 set ylabel "MB/s"
 set yrange [0:*]
 set offsets 0.5, 0.5, graph 0.2, 0

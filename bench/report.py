@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Turns the measurements of bench/run.sh into RESULTS.md and prints it.
 
-  report.py RESULTS_DIR RESULTS.md [--runs N] [--large-runs N] [--kolvanta PATH]
-            [--chart-data FILE]
+  report.py RESULTS_DIR RESULTS.md [--runs N] [--large-runs N] [--peer-runs N]
+            [--kolvanta PATH] [--chart-data FILE]
 
 Reads RESULTS_DIR/manifest.tsv (one row per file and tool: input size, peak
 resident memory and elapsed time from GNU time, exit status, output size,
-command line), RESULTS_DIR/FILE.json from hyperfine, FILE.shape (values of the
+command line), RESULTS_DIR/FILE.json and FILE-peers.json from hyperfine, FILE.shape (values of the
 widest line and the longest value), build.txt, notes.txt and checks.txt. With
 --chart-data it also writes the MB/s per input and tool for bench/chart.gp.
 """
@@ -121,11 +121,13 @@ def load(results_dir):
             rows[(row["file"], row["tool"])] = row
     timings = {}
     for name, _ in FILES:
-        path = os.path.join(results_dir, name + ".json")
-        if not os.path.exists(path):
-            continue
-        with open(path, encoding="utf-8") as f:
-            for result in json.load(f)["results"]:
+        for path in (os.path.join(results_dir, name + suffix) for suffix in (".json", "-peers.json")):
+            if os.path.exists(path):
+                with open(path, encoding="utf-8") as f:
+                    results = json.load(f)["results"]
+            else:
+                results = []
+            for result in results:
                 timings[(name, result["command"])] = {
                     "median": result["median"],
                     "stddev": result.get("stddev") or 0.0,
@@ -306,12 +308,13 @@ def render_header(out, results_dir, args, cpus):
     for line in versions():
         out.append("- " + line)
     out.append(
-        "- Method: hyperfine, 1 warm-up run, then %d timed runs (%d on the 1 GB file), `sync` "
-        "before every run (not timed); the statistic is the median wall time. Every command "
+        "- Method: hyperfine, 1 warm-up run, then %d timed runs (%d on the 1 GB file; Miller, "
+        "column and csvlook %d runs without warm-up), `sync` before every run (not timed); the "
+        "statistic is the median wall time. Every command "
         "writes its output to a file in the scratch folder. Peak memory is GNU time's maximum "
         "resident set size (%%M) from one further run of each command. Hostile inputs: one run "
         "each under GNU time (elapsed time and %%M), after `sync`. MB = 10^6 bytes, "
-        "MiB = 2^20 bytes." % (args.runs, args.large_runs)
+        "MiB = 2^20 bytes." % (args.runs, args.large_runs, args.peer_runs)
     )
     out.append("")
     out.append("## Commands")
@@ -643,6 +646,7 @@ def main():
     parser.add_argument("results_md")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--large-runs", type=int, default=3)
+    parser.add_argument("--peer-runs", type=int, default=3)
     parser.add_argument("--kolvanta", default="build-release/kolvanta")
     parser.add_argument("--chart-data", help="where the MB/s table for the chart goes")
     args = parser.parse_args()

@@ -10,6 +10,7 @@
 #   --quick        leave out the 1 GB file and the hostile inputs of 1 GB and more
 #   --runs N       timed runs per command after one warm-up (default 5)
 #   --large-runs N timed runs on the 1 GB file (default 3)
+#   --peer-runs N  timed runs of Miller, column and csvlook, no warm-up (default 3)
 #   --dir DIR      scratch folder for inputs and outputs (default /tmp/kolvanta-bench)
 #   --files LIST   comma-separated subset of: small,ten100,ten1g,wide,narrow (timed)
 #                  and seps,blank1g,text1g,sparse10g,empty5m (hostile)
@@ -20,7 +21,9 @@
 #   --keep-inputs  keep the 1 GB input for the next run (hostile inputs always go)
 #
 # Wall time: hyperfine, one warm-up, medians, every command writing its output
-# to a file, sync before every run. Peak memory: GNU time (%M, maximum resident
+# to a file, sync before every run; the peers, at many seconds a run, are
+# timed apart with fewer runs and no warm-up (the run under GNU time before
+# them has read the input into the page cache). Peak memory: GNU time (%M, maximum resident
 # set) in one extra run of each command, which also produces the output that
 # is checked. Hostile inputs: one run each under GNU time (elapsed and %M),
 # with 1 thread and with all.
@@ -31,6 +34,7 @@ Root=$(dirname "$BenchDir")
 Scratch=/tmp/kolvanta-bench
 Runs=5
 LargeRuns=3
+PeerRuns=3
 Quick=0
 Build=1
 Clean=0
@@ -44,6 +48,7 @@ while [ $# -gt 0 ]; do
     --quick) Quick=1 ;;
     --runs) Runs=$2; shift ;;
     --large-runs) LargeRuns=$2; shift ;;
+    --peer-runs) PeerRuns=$2; shift ;;
     --dir) Scratch=$2; shift ;;
     --files) Files=$2; shift ;;
     --clean) Clean=1 ;;
@@ -51,7 +56,7 @@ while [ $# -gt 0 ]; do
     --bin) Bin=$2; Build=0; shift ;;
     --results) Results=$2; shift ;;
     --keep-inputs) KeepInputs=1 ;;
-    -h | --help) sed -n '2,27p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    -h | --help) sed -n '2,31p' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
     esac
     shift
@@ -316,6 +321,8 @@ for Name in "${FileList[@]}"; do
     echo "=== $Name: $(Describe "$Name"), $InBytes bytes"
     Names=()
     Commands=()
+    PeerNames=()
+    PeerCommands=()
     Factor=1.95
     for Tool in $(ToolsFor "$Name"); do
         Command=$(CommandOf "$Tool" "$Name")
@@ -327,8 +334,16 @@ for Name in "${FileList[@]}"; do
             Note "$Name: $Tool failed with exit status $Status and is left out: $(head -c 300 "$Out/$Name-$Tool.stderr")"
             continue
         fi
-        Names+=(-n "$Tool")
-        Commands+=("$Command")
+        case $Tool in
+        mlr | column | csvlook)
+            PeerNames+=(-n "$Tool")
+            PeerCommands+=("$Command")
+            ;;
+        *)
+            Names+=(-n "$Tool")
+            Commands+=("$Command")
+            ;;
+        esac
     done
 
     # kolvanta's own report and its output file; the runs with fewer threads
@@ -358,6 +373,10 @@ for Name in "${FileList[@]}"; do
     # that no run pays for another's output.
     hyperfine --warmup 1 --runs "$Count" --prepare sync --export-json "$Out/$Name.json" \
         "${Names[@]}" "${Commands[@]}" | tee "$Out/$Name.hyperfine.txt"
+    if [ ${#PeerCommands[@]} -gt 0 ]; then
+        hyperfine --runs "$PeerRuns" --prepare sync --export-json "$Out/$Name-peers.json" \
+            "${PeerNames[@]}" "${PeerCommands[@]}" | tee -a "$Out/$Name.hyperfine.txt"
+    fi
     # Outputs of the large files take disk space; the small one stays for a look.
     if [ "$Name" != small ]; then
         rm -f "$Scratch/$Name"-*.out "$Scratch/$Name"-kolvanta*.txt
@@ -389,9 +408,11 @@ done
 ChartArgs=()
 HavePeer gnuplot && ChartArgs=(--chart-data "$Out/chart.tsv")
 python3 "$BenchDir/report.py" "$Out" "$Results" --runs "$Runs" --large-runs "$LargeRuns" \
+    --peer-runs "$PeerRuns" \
     --kolvanta "$Bin" "${ChartArgs[@]}"
 echo "report written to $Results"
 if HavePeer gnuplot; then
-    gnuplot -e "DataFile='$Out/chart.tsv'; ChartFile='$Chart'" "$BenchDir/chart.gp"
+    Run="$(date +%Y-%m-%d), commit $(sed -n 's/^commit //p' "$Out/build.txt"), $Cpus cores"
+    gnuplot -e "DataFile='$Out/chart.tsv'; ChartFile='$Chart'; Run='$Run'" "$BenchDir/chart.gp"
     echo "chart drawn into $Chart"
 fi
