@@ -496,6 +496,9 @@ def render_scaling(out, table, cpus):
         theirs = table.get(("ten1g", limit), {}).get("median")
         if mine is None and theirs is None:
             continue
+        seen = table.get(("ten1g", kolvanta), {}).get("seen")
+        if kolvanta == "kolvanta":
+            threads = "all %d cores%s" % (cpus, "; kolvanta ran %d" % seen if seen else "")
         rows.append((threads, kolvanta, limit, mine, theirs))
     if not rows:
         return
@@ -513,10 +516,10 @@ def render_scaling(out, table, cpus):
         "| Threads | kolvanta s | speed-up | 1 GB / 100 MB | limit s | speed-up | 1 GB / 100 MB | "
         "kolvanta / limit, same threads | kolvanta / limit, 1 thread |"
     )
-    out.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
     for threads, kolvanta, limit, mine, theirs in rows:
         out.append(
-            "| %d | %s | %s | %s | %s | %s | %s | %s | %s |"
+            "| %s | %s | %s | %s | %s | %s | %s | %s | %s |"
             % (
                 threads,
                 fmt(mine, 3),

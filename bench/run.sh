@@ -328,7 +328,10 @@ for Name in "${FileList[@]}"; do
         Command=$(CommandOf "$Tool" "$Name")
         MeasureOnce "$Name" "$Tool" "$Command" "$InBytes"
         if [ "$Tool" = kolvanta ] && [ "$Status" = 0 ] && [ "$LastOutBytes" -gt 0 ]; then
-            Factor=$(awk -v o="$LastOutBytes" -v i="$InBytes" 'BEGIN { printf "%.6f", o / i }')
+            # Cut, not rounded: a factor a hair too large would widen every
+            # line of the limit by one byte.
+            Factor=$(awk -v o="$LastOutBytes" -v i="$InBytes" \
+                'BEGIN { printf "%.9f", int(o / i * 1e9) / 1e9 }')
         fi
         if [ "$Status" != 0 ]; then
             Note "$Name: $Tool failed with exit status $Status and is left out: $(head -c 300 "$Out/$Name-$Tool.stderr")"
