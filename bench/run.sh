@@ -23,10 +23,10 @@
 # Wall time: hyperfine, one warm-up, medians, every command writing its output
 # to a file, sync before every run; the peers, at many seconds a run, are
 # timed apart with fewer runs and no warm-up (the run under GNU time before
-# them has read the input into the page cache). Peak memory: GNU time (%M, maximum resident
-# set) in one extra run of each command, which also produces the output that
-# is checked. Hostile inputs: one run each under GNU time (elapsed and %M),
-# with 1 thread and with all.
+# them has read the input into the page cache). Peak memory: GNU time (%M,
+# maximum resident set) in one extra run of each command, which also produces
+# the output that is checked. Hostile inputs: one run each under GNU time
+# (elapsed and %M), with 1 thread and with all.
 set -euo pipefail
 
 BenchDir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
