@@ -237,6 +237,15 @@ def speed_goals(table, shapes, cpus):
     return goals
 
 
+def memory_verdict(entry, bound):
+    """A failed run misses the bound if it went past it; below it, it shows nothing."""
+    if entry["rss"] is None or bound is None:
+        return None
+    if entry["status"] != "0":
+        return False if entry["rss"] > bound else None
+    return entry["rss"] <= bound
+
+
 def hostile_rows(table, shapes, cpus):
     rows = []
     for name, label, expected in HOSTILE:
@@ -253,9 +262,7 @@ def hostile_rows(table, shapes, cpus):
                     "threads": "1" if tool == "kolvanta-1" else "all (%d)" % cpus,
                     "entry": entry,
                     "bound": bound,
-                    "memory": None
-                    if entry["rss"] is None or bound is None or entry["status"] != "0"
-                    else entry["rss"] <= bound,
+                    "memory": memory_verdict(entry, bound),
                     "output_ok": entry["status"] == "0" and entry["output"] == expected,
                     "expected": expected,
                 }
@@ -274,13 +281,14 @@ def result_line(results_dir, name, tool):
         if suffix == "stdout":
             lines = lines[1:]  # the banner
         if lines:
-            return " / ".join(lines)[:160]
+            # A failure report's first two lines say what happened; the
+            # addresses after them do not.
+            return " / ".join(lines[:2])[:120]
     return "(none)"
 
 
 def render_header(out, results_dir, args, cpus):
     model, memory, system = machine()
-    now = datetime.datetime.now().astimezone()
     build = dict(
         line.split(" ", 1)
         for line in read_text(os.path.join(results_dir, "build.txt")).splitlines()
@@ -290,7 +298,8 @@ def render_header(out, results_dir, args, cpus):
     out.append("")
     out.append("Written by bench/run.sh from one run; every figure below was measured in that run.")
     out.append("")
-    out.append("- Date: %s" % now.strftime("%Y-%m-%d %H:%M %Z"))
+    now = datetime.datetime.now().astimezone().strftime("%Y-%m-%d %H:%M %Z")
+    out.append("- Date: %s" % build.get("date", now))
     out.append("- Machine: %s, %d cores for this process (nproc), memory %s, %s" % (model, cpus, memory, system))
     out.append(
         "- kolvanta: %s, Release build of commit %s%s%s"
@@ -444,7 +453,9 @@ def render_hostile(out, results_dir, hostile, cap_kib):
                 verdict(row["memory"]),
                 entry["status"],
                 entry["output"],
-                "as expected" if row["output_ok"] else "expected %d" % row["expected"],
+                "as expected"
+                if row["output_ok"]
+                else ("run failed" if entry["status"] != "0" else "expected %d" % row["expected"]),
                 result_line(results_dir, row["name"], row["tool"]).replace("|", "\\|"),
             )
         )

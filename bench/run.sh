@@ -137,6 +137,7 @@ fi
     echo "uncommitted $(git -C "$Root" status --porcelain -- src CMakeLists.txt 2>/dev/null | wc -l)"
     echo "clean $([ $Build = 1 ] && [ $Clean = 1 ] && echo yes || echo no)"
     echo "cpus $Cpus"
+    echo "date $(date '+%Y-%m-%d %H:%M %Z')"
     echo "load $(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$Out/build.txt"
 cc -O2 -Wall -Wextra -pthread -o "$Scratch/limit" "$BenchDir/limit.c" -lm
@@ -415,7 +416,7 @@ python3 "$BenchDir/report.py" "$Out" "$Results" --runs "$Runs" --large-runs "$La
     --kolvanta "$Bin" "${ChartArgs[@]}"
 echo "report written to $Results"
 if HavePeer gnuplot; then
-    Run="$(date +%Y-%m-%d), commit $(sed -n 's/^commit //p' "$Out/build.txt"), $Cpus cores"
+    Run="$(sed -n 's/^date \([^ ]*\).*/\1/p' "$Out/build.txt"), commit $(sed -n 's/^commit //p' "$Out/build.txt"), $Cpus cores"
     gnuplot -e "DataFile='$Out/chart.tsv'; ChartFile='$Chart'; Run='$Run'" "$BenchDir/chart.gp"
     echo "chart drawn into $Chart"
 fi
