@@ -284,7 +284,7 @@ def result_line(results_dir, name, tool):
             # A failure report's first two lines say what happened; the
             # addresses after them do not.
             return " / ".join(lines[:2])[:120]
-    return "(none)"
+    return "(no result line)"
 
 
 def render_header(out, results_dir, args, cpus):
