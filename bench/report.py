@@ -163,7 +163,7 @@ def threads_of(tool, cpus):
 
 def label_of(tool, cpus):
     if tool == "kolvanta":
-        return "kolvanta, all %d threads" % cpus
+        return "kolvanta, all threads"
     if tool.startswith("kolvanta-"):
         count = threads_of(tool, cpus)
         return "kolvanta, %d thread%s" % (count, "" if count == 1 else "s")
