@@ -7,8 +7,6 @@
 #include <cstring>
 
 namespace kolvanta {
-namespace {} // namespace
-
 void ThrowChanged() {
     throw TIoFailure{TextResult::InvalidInput};
 }
@@ -68,9 +66,11 @@ void PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
     Formatter.Used = 0;
     Formatter.Flush = Flush;
     Formatter.Context = Context;
+    Formatter.InLine = false;
+    Formatter.Whole = false;
     Formatter.Column = 0;
+    Formatter.CellStart = 0;
     Formatter.LineDone = 0;
-    Formatter.Blanks = 0;
     Formatter.Records = 0;
 }
 
@@ -81,25 +81,41 @@ void FlushFormatter(TLineFormatter& Formatter) {
     }
 }
 
+void StartLine(TLineFormatter& Formatter) {
+    Formatter.InLine = true;
+    const std::uint64_t Length = Formatter.LineBody + 2;
+    const std::size_t Left = Formatter.Capacity - Formatter.Used;
+    if (Length > Left && Length <= Formatter.Capacity) {
+        FlushFormatter(Formatter);
+    }
+    Formatter.Whole = Length <= Formatter.Capacity - Formatter.Used;
+    if (Formatter.Whole) {
+        std::memset(Formatter.Buffer.get() + Formatter.Used, ' ',
+                    static_cast<std::size_t>(Formatter.LineBody));
+    }
+}
+
 void TLineFormatter::EndRecord(std::size_t ValueCount) {
     if (ValueCount > ColumnCount) {
         ThrowChanged();
     }
+    if (!InLine) {
+        StartLine(*this);
+    }
     // Whatever columns are left hold empty values, and the last gap.
-    Blanks = LineBody - LineDone;
-    if (Blanks + 2 <= Capacity - Used) {
-        char* Out = Buffer.get() + Used;
-        StoreBlanks(Out, static_cast<std::size_t>(Blanks));
-        Out[Blanks] = '\r';
-        Out[Blanks + 1] = '\n';
-        Used += static_cast<std::size_t>(Blanks) + 2;
+    if (Whole) {
+        char* const Out = Buffer.get() + Used + LineBody;
+        Out[0] = '\r';
+        Out[1] = '\n';
+        Used += static_cast<std::size_t>(LineBody) + 2;
     } else {
-        PutBlanks(*this, Blanks);
+        PutBlanks(*this, LineBody - LineDone);
         PutBytes(*this, "\r\n", 2);
     }
+    InLine = false;
     Column = 0;
+    CellStart = 0;
     LineDone = 0;
-    Blanks = 0;
     ++Records;
 }
 } // namespace kolvanta

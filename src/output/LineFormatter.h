@@ -35,38 +35,39 @@ struct TLineFormatter {
     TFlushBytes Flush = nullptr;
     void* Context = nullptr;
 
-    // The line being formatted: the next column not yet reached, the
-    // line's bytes so far, and the blanks owed before the next byte.
+    // The line being formatted. A line that fits in the buffer is blanked
+    // there whole when it begins (Whole), and each value is copied to its
+    // place in it; the buffer takes the line at its end. A longer line goes
+    // out in pieces, LineDone its bytes so far. Column is the next column
+    // not yet reached, CellStart where its cell begins in the line.
+    bool InLine = false;
+    bool Whole = false;
     std::size_t Column = 0;
+    std::uint64_t CellStart = 0;
     std::uint64_t LineDone = 0;
-    std::uint64_t Blanks = 0;
     std::uint64_t Records = 0;
 
     void TakeValue(std::size_t ValueColumn, std::string_view Value);
     void EndRecord(std::size_t ValueCount);
 };
 
-// The buffer has this many bytes more than its capacity, so that blanks
-// and short values can be stored in whole words past the end of a run.
-inline constexpr std::size_t BufferPadding = 16;
+// The buffer has this many bytes more than its capacity, so that a short
+// value and the blanks after it can be stored in whole words at the end of
+// a line.
+inline constexpr std::size_t BufferPadding = ValuePadding;
 
-// The slow ways of the formatter: a changed input, and bytes that do not
-// fit in what is left of the buffer.
+inline constexpr char SixteenBlanks[] = "                ";
+static_assert(sizeof SixteenBlanks - 1 == ValuePadding);
+
+// The slow ways of the formatter: a changed input, and a line that goes
+// out in pieces.
 [[noreturn]] void ThrowChanged();
 void PutBlanks(TLineFormatter& Formatter, std::uint64_t Count);
 void PutBytes(TLineFormatter& Formatter, const char* Bytes, std::size_t Size);
 
-// Count blanks at Out, in whole words: sixteen at once, which most runs
-// need no more than, then eight at a time. Up to sixteen bytes more are
-// written past them, which the bytes after them overwrite or the padding
-// takes.
-inline void StoreBlanks(char* Out, std::size_t Count) {
-    constexpr char SixteenBlanks[] = "                ";
-    std::memcpy(Out, SixteenBlanks, 16);
-    for (std::size_t Done = 16; Done < Count; Done += 8) {
-        std::memcpy(Out + Done, SixteenBlanks, 8);
-    }
-}
+// Begins a line: blanked whole in the buffer when it fits there, once what
+// waits in the buffer has been handed on if need be.
+void StartLine(TLineFormatter& Formatter);
 
 // The length of every output line, line break included.
 std::uint64_t OutputLineLength(const TColumnState* Columns, std::size_t ColumnCount);
@@ -81,33 +82,36 @@ inline void TLineFormatter::TakeValue(std::size_t ValueColumn, std::string_view 
     if (ValueColumn >= ColumnCount) {
         ThrowChanged();
     }
+    if (!InLine) {
+        StartLine(*this);
+    }
     // Columns passed over hold empty values: their cells are all blanks.
     for (; Column < ValueColumn; ++Column) {
-        Blanks += ColumnWidth(Columns[Column]) + ColumnGapSize;
+        CellStart += ColumnWidth(Columns[Column]) + ColumnGapSize;
     }
     const TColumnState State = Columns[ValueColumn];
     if (Value.size() > ColumnWidth(State)) {
         ThrowChanged();
     }
-    const TCellFill Fill = LayOutCell(State, Value.size());
-    Blanks += Fill.Before;
-    LineDone += Blanks + Value.size();
-    if (Blanks <= Capacity - Used && Value.size() <= Capacity - Used - Blanks) {
-        char* Out = Buffer.get() + Used;
-        StoreBlanks(Out, static_cast<std::size_t>(Blanks));
+    const std::uint64_t At = CellStart + LayOutCell(State, Value.size()).Before;
+    if (Whole) {
+        char* const Out = Buffer.get() + Used + At;
         // A scanned value is followed by ValuePadding readable bytes, so a
-        // short one goes in one fixed-size copy.
+        // short one goes in one fixed-size copy; the bytes copied after it
+        // lie in the blanks of this line or past its body, and are blanked
+        // again.
         if (Value.size() <= ValuePadding) {
-            std::memcpy(Out + Blanks, Value.data(), ValuePadding);
+            std::memcpy(Out, Value.data(), ValuePadding);
+            std::memcpy(Out + Value.size(), SixteenBlanks, ValuePadding);
         } else {
-            CopyValueBytes(Out + Blanks, Value);
+            CopyValueBytes(Out, Value);
         }
-        Used += static_cast<std::size_t>(Blanks) + Value.size();
     } else {
-        PutBlanks(*this, Blanks);
+        PutBlanks(*this, At - LineDone);
         PutBytes(*this, Value.data(), Value.size());
+        LineDone = At + Value.size();
     }
-    Blanks = Fill.After;
+    CellStart += ColumnWidth(State) + ColumnGapSize;
     Column = ValueColumn + 1;
 }
 
