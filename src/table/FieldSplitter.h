@@ -5,6 +5,7 @@
 #pragma once
 #include "table/TableModel.h"
 
+#include <array>
 #include <string_view>
 
 namespace kolvanta {
@@ -23,6 +24,18 @@ std::string_view UnquoteValue(std::string_view Value, std::string& Unquoted);
 // is not the same as an empty value: "" gives one too.
 std::string_view CleanValue(std::string_view Piece, std::string& Unquoted, bool& Blank);
 
+// How a byte at a piece's edge lets the piece be taken as it is: PlainEnd
+// for visible ASCII (21 to 7E), PlainStart for visible ASCII but the quote.
+inline constexpr unsigned char PlainEnd = 1;
+inline constexpr unsigned char PlainStart = 2;
+inline constexpr std::array<unsigned char, 256> PlainEdge = [] {
+    std::array<unsigned char, 256> Table{};
+    for (unsigned Byte = 0x21; Byte < 0x7F; ++Byte) {
+        Table[Byte] = Byte == '"' ? PlainEnd : PlainEnd | PlainStart;
+    }
+    return Table;
+}();
+
 // CleanValue for the pieces of the hot scans: most are empty, or start and
 // end with a visible ASCII character other than a quote, and are taken as
 // they are without a call.
@@ -31,11 +44,10 @@ inline std::string_view CleanPiece(std::string_view Piece, std::string& Unquoted
         Blank = true;
         return Piece;
     }
-    // One test without branches: visible ASCII (21 to 7E) at both ends, no
-    // quote in front.
-    const unsigned First = static_cast<unsigned char>(Piece.front());
-    const unsigned Last = static_cast<unsigned char>(Piece.back());
-    if ((First - 0x21u < 0x5Eu) & (First != '"') & (Last - 0x21u < 0x5Eu)) {
+    // One test without branches: two looks into a table.
+    const unsigned First = PlainEdge[static_cast<unsigned char>(Piece.front())];
+    const unsigned Last = PlainEdge[static_cast<unsigned char>(Piece.back())];
+    if ((First & PlainStart) != 0 && (Last & PlainEnd) != 0) {
         Blank = false;
         return Piece;
     }
