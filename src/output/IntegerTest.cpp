@@ -5,16 +5,6 @@
 
 namespace kolvanta {
 namespace {
-// The bytes an integer can begin with: a blank, a sign, a base prefix or a
-// digit. Most text fails on its first byte and needs no further look.
-constexpr std::array<bool, 256> CanStartInteger = [] {
-    std::array<bool, 256> Table{};
-    for (const char Byte : std::string_view(" \t+-$xX&%0123456789")) {
-        Table[static_cast<unsigned char>(Byte)] = true;
-    }
-    return Table;
-}();
-
 // The value of a digit byte in any base up to 16; 16 for any other byte.
 constexpr std::array<unsigned char, 256> DigitValue = [] {
     std::array<unsigned char, 256> Table{};
@@ -58,11 +48,7 @@ bool FitsSigned(const unsigned char* Digits, std::size_t Count, bool IsNegative)
 // One scan from the left. A zero byte ends the judged part just as the end
 // of the text does: it is no digit, so the digits stop in front of it, and
 // nothing after it is looked at.
-bool IsInteger(std::string_view Value) {
-    if (Value.empty() || Value.size() > MaxIntegerLength ||
-        !CanStartInteger[static_cast<unsigned char>(Value.front())]) {
-        return false;
-    }
+bool ReadsAsInteger(std::string_view Value) {
     const auto* Scan = reinterpret_cast<const unsigned char*>(Value.data());
     const unsigned char* const Stop = Scan + Value.size();
     while (Scan != Stop && (*Scan == ' ' || *Scan == '\t')) {
