@@ -51,6 +51,11 @@ inline std::string_view CleanPiece(std::string_view Piece, std::string& Unquoted
         Blank = false;
         return Piece;
     }
-    return CleanValue(Piece, Unquoted, Blank);
+    // A flag of its own for the call, so that the caller's stays in a
+    // register on the quick ways.
+    bool Only = false;
+    const std::string_view Value = CleanValue(Piece, Unquoted, Only);
+    Blank = Only;
+    return Value;
 }
 } // namespace kolvanta
