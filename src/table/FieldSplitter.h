@@ -38,7 +38,8 @@ inline constexpr std::array<unsigned char, 256> PlainEdge = [] {
 
 // CleanValue for the pieces of the hot scans: most are empty, or start and
 // end with a visible ASCII character other than a quote, and are taken as
-// they are without a call.
+// they are without a call. The scans hand each value over before they clean
+// the next piece, so Unquoted is emptied before a piece is unquoted into it.
 inline std::string_view CleanPiece(std::string_view Piece, std::string& Unquoted, bool& Blank) {
     if (Piece.empty()) {
         Blank = true;
@@ -54,6 +55,7 @@ inline std::string_view CleanPiece(std::string_view Piece, std::string& Unquoted
     // A flag of its own for the call, so that the caller's stays in a
     // register on the quick ways.
     bool Only = false;
+    Unquoted.clear();
     const std::string_view Value = CleanValue(Piece, Unquoted, Only);
     Blank = Only;
     return Value;

@@ -177,6 +177,7 @@ TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
     Scanner.Held.reserve(Size + ValuePadding);
     Scanner.Held.resize(Size);
     ReadExactly(Scanner.Source, KeptStart, Scanner.Held.data(), Size);
+    Scanner.Unquoted.clear();
     Piece.Value = CleanValue(Scanner.Held, Scanner.Unquoted, Piece.Blank);
     return Piece;
 }

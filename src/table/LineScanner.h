@@ -228,9 +228,6 @@ TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t T
                 PendingBlank = 0;
                 if (!Value.empty()) {
                     Sink.TakeValue(Column, Value);
-                    if (!Scanner.Unquoted.empty()) {
-                        Scanner.Unquoted.clear();
-                    }
                 }
                 if (LongValue) {
                     ReleaseLongValue(Scanner);
