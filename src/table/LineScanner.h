@@ -189,12 +189,22 @@ TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t T
         // them whose fate the line's end decides.
         std::size_t Column = 0;
         std::size_t PendingBlank = 0;
+        // A piece's value goes to the sink, or the piece waits as blank.
+        const auto TakePiece = [&](std::string_view Value, bool Blank) {
+            if (Blank) {
+                ++PendingBlank;
+                return;
+            }
+            Column += PendingBlank;
+            PendingBlank = 0;
+            if (!Value.empty()) {
+                Sink.TakeValue(Column, Value);
+            }
+            ++Column;
+        };
         for (;;) {
             const std::size_t Hit = TakePieceEnd(View);
-            std::string_view Value;
-            bool Blank = true;
             std::size_t End = Hit;
-            bool LongValue = false;
             if (Hit == View.Size && !View.AtLimit) {
                 if (At > 0) {
                     // The piece goes on past the window: look again from its start.
@@ -204,9 +214,6 @@ TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t T
                     continue;
                 }
                 const TLongPiece Long = ScanLongPiece(Scanner, View.Start);
-                Blank = Long.Blank;
-                Value = Long.Value;
-                LongValue = true;
                 if (Long.End < Scanner.Limit) {
                     FillWindow(Scanner, Long.End);
                 }
@@ -217,22 +224,13 @@ TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t T
                 } else {
                     TakePieceEnd(View);
                 }
+                TakePiece(Long.Value, Long.Blank);
+                ReleaseLongValue(Scanner);
             } else {
-                Value = CleanPiece(std::string_view(View.Bytes + At, Hit - At), Scanner.Unquoted,
-                                   Blank);
-            }
-            if (Blank) {
-                ++PendingBlank;
-            } else {
-                Column += PendingBlank;
-                PendingBlank = 0;
-                if (!Value.empty()) {
-                    Sink.TakeValue(Column, Value);
-                }
-                if (LongValue) {
-                    ReleaseLongValue(Scanner);
-                }
-                ++Column;
+                bool Blank = true;
+                const std::string_view Value = CleanPiece(
+                    std::string_view(View.Bytes + At, Hit - At), Scanner.Unquoted, Blank);
+                TakePiece(Value, Blank);
             }
             if (End == View.Size) {
                 // The input ends here.
