@@ -45,7 +45,7 @@ inline std::string_view CleanPiece(std::string_view Piece, std::string& Unquoted
         Blank = true;
         return Piece;
     }
-    // One test without branches: two looks into a table.
+    // Two looks into a table decide it.
     const unsigned First = PlainEdge[static_cast<unsigned char>(Piece.front())];
     const unsigned Last = PlainEdge[static_cast<unsigned char>(Piece.back())];
     if ((First & PlainStart) != 0 && (Last & PlainEnd) != 0) {
