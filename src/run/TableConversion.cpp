@@ -155,7 +155,15 @@ void MeasureChunks(TWorker& Worker) {
     }
 }
 
+// How often a thread looks for its turn, giving way in between, before it
+// sleeps: the chunk before is most often nearly written, and waking a
+// sleeping thread takes longer than that.
+constexpr int TurnLooks = 2000;
+
 void WaitForTurn(TShared& Shared, std::uint64_t Chunk) {
+    for (int Look = 0; Look < TurnLooks && Shared.Turn.load() != Chunk; ++Look) {
+        std::this_thread::yield();
+    }
     if (Shared.Turn.load() != Chunk) {
         std::unique_lock<std::mutex> Hold(Shared.TurnLock);
         Shared.TurnChanged.wait(
