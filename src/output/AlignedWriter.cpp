@@ -8,8 +8,6 @@
 
 namespace kolvanta {
 namespace {
-constexpr std::string_view LineBreak = "\r\n";
-
 // Every line has the same length, so the size of the whole output is known
 // before the first line; the progress line hears of every block written.
 struct TWriteProgress {
@@ -49,8 +47,9 @@ void WriteLinesInPlace(TextStream& OutFile, const TAllFields& Table,
     std::size_t ValueCount = 0;
     while (NextRecord(Cursor, ValueCount)) {
         char* Line = ReserveBytes(OutFile, LineLength);
-        std::memset(Line, ' ', LineLength - LineBreak.size());
-        std::memcpy(Line + LineLength - LineBreak.size(), LineBreak.data(), LineBreak.size());
+        std::memset(Line, ' ', LineLength - OutputLineBreak.size());
+        std::memcpy(Line + LineLength - OutputLineBreak.size(), OutputLineBreak.data(),
+                    OutputLineBreak.size());
         for (std::size_t Column = 0; Column < ValueCount; ++Column) {
             const std::string_view Value = NextValue(Cursor);
             const std::size_t At =
@@ -90,7 +89,7 @@ void WriteCell(TextStream& OutFile, std::string_view Value, const TFieldDescript
 
 void WriteAlignedTable(TextStream& OutFile, const TAllFields& Table,
                        const TFieldDescriptions& Descriptions) {
-    std::size_t LineLength = LineBreak.size();
+    std::size_t LineLength = OutputLineBreak.size();
     for (const TFieldDescription& Description : Descriptions) {
         LineLength += static_cast<std::size_t>(Description.Width) + ColumnGap.size();
     }

@@ -5,15 +5,13 @@
 // the output file when done.
 #pragma once
 #include "output/ColumnAnalysis.h"
+#include "output/ColumnLayout.h"
 #include "table/TableModel.h"
 #include "textfile/TextStream.h"
 
 #include <string_view>
 
 namespace kolvanta {
-// The two blanks that follow every column, the last one included.
-inline constexpr std::string_view ColumnGap = "  ";
-
 void WriteAlignedTable(TextStream& OutFile, const TAllFields& Table,
                        const TFieldDescriptions& Descriptions);
 

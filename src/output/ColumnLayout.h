@@ -13,7 +13,10 @@
 
 namespace kolvanta {
 // The two blanks that follow every column, the last one included.
-inline constexpr std::size_t ColumnGapSize = 2;
+inline constexpr std::string_view ColumnGap = "  ";
+inline constexpr std::size_t ColumnGapSize = ColumnGap.size();
+// What ends every output line.
+inline constexpr std::string_view OutputLineBreak = "\r\n";
 
 // The width in the low 63 bits, the numeric flag in the top bit.
 using TColumnState = std::uint64_t;

@@ -44,7 +44,7 @@ void PutBytes(TLineFormatter& Formatter, const char* Bytes, std::size_t Size) {
 }
 
 std::uint64_t OutputLineLength(const TColumnState* Columns, std::size_t ColumnCount) {
-    std::uint64_t Length = 2;
+    std::uint64_t Length = OutputLineBreak.size();
     for (std::size_t Column = 0; Column < ColumnCount; ++Column) {
         Length += ColumnWidth(Columns[Column]) + ColumnGapSize;
     }
@@ -105,12 +105,11 @@ void TLineFormatter::EndRecord(std::size_t ValueCount) {
     // Whatever columns are left hold empty values, and the last gap.
     if (Whole) {
         char* const Out = Buffer.get() + Used + LineBody;
-        Out[0] = '\r';
-        Out[1] = '\n';
-        Used += static_cast<std::size_t>(LineBody) + 2;
+        std::memcpy(Out, OutputLineBreak.data(), OutputLineBreak.size());
+        Used += static_cast<std::size_t>(LineBody) + OutputLineBreak.size();
     } else {
         PutBlanks(*this, LineBody - LineDone);
-        PutBytes(*this, "\r\n", 2);
+        PutBytes(*this, OutputLineBreak.data(), OutputLineBreak.size());
     }
     InLine = false;
     Column = 0;
