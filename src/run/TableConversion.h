@@ -13,6 +13,7 @@
 // the same two passes on one thread.
 #pragma once
 #include "platform/Platform.h"
+#include "run/ThreadCount.h"
 #include "textfile/ByteSource.h"
 #include "textfile/TextStream.h"
 
@@ -26,11 +27,6 @@ inline constexpr std::size_t DefaultChunkSize = std::size_t{256} << 10;
 // past the chunk's end usually needs no second read.
 inline constexpr std::size_t WindowSlack = std::size_t{64} << 10;
 inline constexpr std::size_t DefaultOutputBuffer = std::size_t{1} << 20;
-// Beyond this many threads the output file, written by one thread at a
-// time, is the bound and more threads only wait.
-inline constexpr unsigned ThreadCap = 8;
-// An input smaller than this is converted on one thread.
-inline constexpr std::uint64_t SmallInput = std::uint64_t{1} << 20;
 
 struct TConversionSettings {
     char Separator = ';';
@@ -59,11 +55,6 @@ struct TConversionOutcome {
     TextResult FailureCode = TextResult::Ok;
     bool OutOfMemory = false;
 };
-
-// Threads for an input of Size bytes: KOLVANTA_THREADS when it holds a
-// positive number, otherwise the processors the process may use, at most
-// ThreadCap, and 1 for a small input.
-unsigned ChooseThreadCount(std::uint64_t Size);
 
 // Both passes over Source on Settings.Threads threads (at least 1). When
 // Facts is given, Source is that file, and its size and modification time

@@ -1,0 +1,111 @@
+#include "run/ConversionThreads.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+namespace kolvanta {
+void RecordFailure(TShared& Shared, TextResult Code, bool OutOfMemory) {
+    bool Expected = false;
+    if (Shared.Failed.compare_exchange_strong(Expected, true)) {
+        Shared.FailureCode = Code;
+        Shared.OutOfMemory = OutOfMemory;
+    }
+    {
+        const std::lock_guard<std::mutex> Hold(Shared.TurnLock);
+        Shared.Turn.store(NoTurn);
+    }
+    Shared.TurnChanged.notify_all();
+}
+
+std::uint64_t ChunkStart(const TShared& Shared, std::size_t Chunk) {
+    return Shared.Start + static_cast<std::uint64_t>(Chunk) * Shared.Settings->ChunkSize;
+}
+
+std::uint64_t ChunkEnd(const TShared& Shared, std::size_t Chunk) {
+    return std::min(ChunkStart(Shared, Chunk) + Shared.Settings->ChunkSize, Shared.Limit);
+}
+
+void StartPass(TShared& Shared) {
+    Shared.ChunkCount = Shared.Start >= Shared.Limit
+                            ? 0
+                            : static_cast<std::size_t>(
+                                  (Shared.Limit - Shared.Start + Shared.Settings->ChunkSize - 1) /
+                                  Shared.Settings->ChunkSize);
+    Shared.NextChunk.store(0);
+}
+
+std::size_t ThreadsFor(const TShared& Shared, std::size_t Workers) {
+    return std::max<std::size_t>(1, std::min(Workers, Shared.ChunkCount));
+}
+
+void ShowDone(const TWorker& Worker) {
+    const TShared& Shared = *Worker.Shared;
+    if (Worker.Draws && (Shared.ShowsMeasuring || Shared.Phase != TProgressPhase::Reading)) {
+        ShowProgress(Shared.Phase, Shared.BytesDone.load(std::memory_order_relaxed),
+                     Shared.ProgressTotal);
+    }
+}
+
+// How often a thread looks for its turn, giving way in between, before it
+// sleeps: the chunk before is most often nearly written, and waking a
+// sleeping thread takes longer than that.
+constexpr int TurnLooks = 2000;
+
+void WaitForTurn(TShared& Shared, std::uint64_t Chunk) {
+    for (int Look = 0; Look < TurnLooks && Shared.Turn.load() != Chunk; ++Look) {
+        std::this_thread::yield();
+    }
+    if (Shared.Turn.load() != Chunk) {
+        std::unique_lock<std::mutex> Hold(Shared.TurnLock);
+        Shared.TurnChanged.wait(
+            Hold, [&] { return Shared.Turn.load() == Chunk || Shared.Failed.load(); });
+    }
+    if (Shared.Failed.load()) {
+        throw TStopped{};
+    }
+}
+
+void PassTurn(TShared& Shared, std::uint64_t Chunk) {
+    {
+        const std::lock_guard<std::mutex> Hold(Shared.TurnLock);
+        if (Shared.Turn.load() == Chunk) {
+            Shared.Turn.store(Chunk + 1);
+        }
+    }
+    Shared.TurnChanged.notify_all();
+}
+
+void RunGuarded(TWorker& Worker, void (*Body)(TWorker&)) {
+    try {
+        Body(Worker);
+    } catch (const TIoFailure& Failure) {
+        RecordFailure(*Worker.Shared, Failure.Code, false);
+    } catch (const TStopped&) {
+    } catch (const std::bad_alloc&) {
+        RecordFailure(*Worker.Shared, TextResult::Ok, true);
+    } catch (const std::length_error&) {
+        RecordFailure(*Worker.Shared, TextResult::Ok, true);
+    }
+}
+
+void RunWorkers(std::vector<TWorker>& Workers, std::size_t Count, void (*Body)(TWorker&)) {
+    std::vector<std::thread> Threads;
+    Threads.reserve(Count);
+    for (std::size_t Index = 1; Index < Count; ++Index) {
+        try {
+            Threads.emplace_back(RunGuarded, std::ref(Workers[Index]), Body);
+        } catch (const std::system_error&) {
+            break;
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+    }
+    RunGuarded(Workers[0], Body);
+    for (std::thread& Thread : Threads) {
+        Thread.join();
+    }
+}
+} // namespace kolvanta

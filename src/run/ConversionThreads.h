@@ -1,0 +1,102 @@
+// The threads of a conversion pass: what they share, the chunks they take
+// in turn from a shared counter, the turn in which their output reaches the
+// file, and how the first failure of any of them stops the others. The
+// calling thread works too, so one thread always works, whatever limits
+// refuse to the others.
+#pragma once
+#include "output/ColumnMeasure.h"
+#include "output/LineFormatter.h"
+#include "run/TableConversion.h"
+#include "table/LineScanner.h"
+#include "textfile/ByteSource.h"
+#include "textfile/ProgressLine.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace kolvanta {
+// The turn of no chunk: set when a thread fails, so that every thread
+// waiting for its turn wakes up and stops.
+inline constexpr std::uint64_t NoTurn = ~std::uint64_t{0};
+
+// Thrown in a thread that stops because another one failed.
+struct TStopped {};
+
+// What the threads of one conversion share. Each chunk's record count is
+// written by the one thread that scans the chunk and read after the pass.
+struct TShared {
+    const TByteSource* Source = nullptr;
+    const TConversionSettings* Settings = nullptr;
+    const TOutputTarget* Output = nullptr;
+    std::uint64_t Start = 0;
+    std::uint64_t Limit = 0;
+    std::size_t ChunkCount = 0;
+    std::vector<std::uint64_t> ChunkRecords;
+    std::atomic<std::size_t> NextChunk{0};
+    std::atomic<std::uint64_t> CtrlZAt{NoPosition};
+    // The writing pass: the measured columns, and the chunk whose output
+    // may reach the file now. The turn changes once a chunk, under the lock;
+    // a thread whose turn it is sees so without taking it.
+    const TColumnState* Columns = nullptr;
+    std::size_t ColumnCount = 0;
+    std::atomic<std::uint64_t> Turn{0};
+    std::mutex TurnLock;
+    std::condition_variable TurnChanged;
+    // What the progress line shows: bytes read or written by all threads.
+    TProgressPhase Phase = TProgressPhase::Reading;
+    // Stored input was shown while it was read; measuring it in memory is
+    // quick and is not shown again.
+    bool ShowsMeasuring = true;
+    std::uint64_t ProgressTotal = 0;
+    std::atomic<std::uint64_t> BytesDone{0};
+    // The first failure of any thread.
+    std::atomic<bool> Failed{false};
+    TextResult FailureCode = TextResult::Ok;
+    bool OutOfMemory = false;
+};
+
+struct TWorker {
+    TShared* Shared = nullptr;
+    // The calling thread's worker, the only one that draws the progress line.
+    bool Draws = false;
+    TLineScanner Scanner;
+    TColumnMeasure Measure;
+    TLineFormatter Formatter;
+    std::size_t Chunk = 0;
+};
+
+// Records the first failure of any thread and wakes every thread that
+// waits for its turn.
+void RecordFailure(TShared& Shared, TextResult Code, bool OutOfMemory);
+
+std::uint64_t ChunkStart(const TShared& Shared, std::size_t Chunk);
+std::uint64_t ChunkEnd(const TShared& Shared, std::size_t Chunk);
+
+// Cuts [Shared.Start, Shared.Limit) into chunks and starts the counter over.
+void StartPass(TShared& Shared);
+
+// The threads worth starting for the chunks of a pass.
+std::size_t ThreadsFor(const TShared& Shared, std::size_t Workers);
+
+// Waits until the chunk's output may reach the file; TStopped when another
+// thread has failed meanwhile.
+void WaitForTurn(TShared& Shared, std::uint64_t Chunk);
+
+// Hands the turn on to the next chunk, unless a failure took it away.
+void PassTurn(TShared& Shared, std::uint64_t Chunk);
+
+// The progress line, from the calling thread between its chunks.
+void ShowDone(const TWorker& Worker);
+
+// Runs Body on the worker and records what makes it fail.
+void RunGuarded(TWorker& Worker, void (*Body)(TWorker&));
+
+// Runs Body on the first Count workers: the calling thread takes the
+// first, a thread of its own each of the others. A thread that cannot be
+// started leaves its share to the others.
+void RunWorkers(std::vector<TWorker>& Workers, std::size_t Count, void (*Body)(TWorker&));
+} // namespace kolvanta

@@ -1,0 +1,57 @@
+#include "run/WritingPass.h"
+
+namespace kolvanta {
+namespace {
+void WriteOutput(const TOutputTarget& Output, const char* Bytes, std::size_t Size) {
+    if (Output.Memory != nullptr) {
+        Output.Memory->append(Bytes, Size);
+    } else if (platform::WriteBlock(Output.Handle, Bytes, Size) != TextResult::Ok) {
+        throw TIoFailure{TextResult::DiskFull};
+    }
+}
+
+// A full buffer in the middle of a chunk waits for the chunk's turn too.
+void FlushInTurn(void* Context, const char* Bytes, std::size_t Size) {
+    auto& Worker = *static_cast<TWorker*>(Context);
+    WaitForTurn(*Worker.Shared, Worker.Chunk);
+    WriteOutput(*Worker.Shared->Output, Bytes, Size);
+    Worker.Shared->BytesDone.fetch_add(Size, std::memory_order_relaxed);
+}
+
+void WriteChunks(TWorker& Worker) {
+    TShared& Shared = *Worker.Shared;
+    const TConversionSettings& Settings = *Shared.Settings;
+    PrepareScanner(Worker.Scanner, *Shared.Source, Shared.Limit, Settings.Separator,
+                   Settings.WindowSize);
+    PrepareFormatter(Worker.Formatter, Shared.Columns, Shared.ColumnCount,
+                     Settings.OutputBufferSize, FlushInTurn, &Worker);
+    while (!Shared.Failed.load(std::memory_order_relaxed)) {
+        const std::size_t Chunk = Shared.NextChunk.fetch_add(1);
+        if (Chunk >= Shared.ChunkCount) {
+            return;
+        }
+        Worker.Chunk = Chunk;
+        const TScanResult Result =
+            ScanLines(Worker.Scanner, ChunkStart(Shared, Chunk), ChunkEnd(Shared, Chunk),
+                      Chunk == 0, NoPosition, Worker.Formatter);
+        // The measuring pass ended the input at its first Ctrl-Z; one
+        // before it, or another count of records, is another input.
+        if (Result.CtrlZAt != NoPosition || Result.Records != Shared.ChunkRecords[Chunk]) {
+            throw TIoFailure{TextResult::InvalidInput};
+        }
+        WaitForTurn(Shared, Chunk);
+        FlushFormatter(Worker.Formatter);
+        PassTurn(Shared, Chunk);
+        ShowDone(Worker);
+    }
+}
+} // namespace
+
+bool WriteLines(TShared& Shared, std::vector<TWorker>& Workers) {
+    Shared.BytesDone.store(0);
+    StartPass(Shared);
+    Shared.Turn.store(0);
+    RunWorkers(Workers, ThreadsFor(Shared, Workers.size()), WriteChunks);
+    return !Shared.Failed.load();
+}
+} // namespace kolvanta

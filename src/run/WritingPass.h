@@ -1,0 +1,15 @@
+// The second pass of a conversion: the input scanned again, chunk by chunk,
+// every record laid out as one aligned line into its thread's buffer, and
+// the chunks' lines written to the output in input order.
+#pragma once
+#include "run/ConversionThreads.h"
+
+#include <vector>
+
+namespace kolvanta {
+// Writes the lines of [Shared.Start, Shared.Limit) with Shared.Columns.
+// A chunk whose record count differs from the first pass's, or a Ctrl-Z
+// that the first pass did not end the input at, is Invalid input. False
+// after a failure.
+bool WriteLines(TShared& Shared, std::vector<TWorker>& Workers);
+} // namespace kolvanta
