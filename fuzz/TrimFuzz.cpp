@@ -101,23 +101,6 @@ void CheckTrimmed(std::string_view Input, std::string_view Kept) {
     CheckProperty(BlankAtEnd(Kept) == 0, "no blank is left at the end");
 }
 
-// Trimming that stops at a separator byte: the end is cut as by TrimBlanks,
-// the start stops in front of the first Stop among the leading blanks.
-void CheckTrimmedUntil(std::string_view Input, char Stop) {
-    const std::string_view Plain = kolvanta::TrimBlanks(Input);
-    const std::string_view Kept = kolvanta::TrimBlanksUntil(Input, Stop);
-    CheckProperty(kolvanta::fuzz::IsPieceOf(Kept, Input), "the stopped result is a piece");
-    if (Plain.empty()) {
-        CheckProperty(Kept.empty(), "a text of blanks stays empty however trimming stops");
-        return;
-    }
-    const auto PlainBegin = static_cast<std::size_t>(Plain.data() - Input.data());
-    const std::size_t StopAt = Input.substr(0, PlainBegin).find(Stop);
-    const std::size_t Begin = StopAt == std::string_view::npos ? PlainBegin : StopAt;
-    const std::size_t End = PlainBegin + Plain.size();
-    CheckProperty(Kept.data() == Input.data() + Begin && Kept.size() == End - Begin,
-                  "trimming from the start stops at the first separator among the blanks");
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -127,9 +110,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const std::string_view Again = kolvanta::TrimBlanks(Kept);
     CheckProperty(Again.size() == Kept.size() && (Kept.empty() || Again.data() == Kept.data()),
                   "trimming twice changes nothing");
-    // The separators that are blanks themselves, and one that is not.
-    for (const char Stop : {'\t', ' ', '\x01', ';'}) {
-        CheckTrimmedUntil(Input, Stop);
-    }
     return 0;
 }

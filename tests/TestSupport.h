@@ -1,16 +1,13 @@
 // Helpers the unit tests share: those of TestFiles.h (scratch directories,
 // whole files read and written as bytes), printable forms of bytes for
-// failure traces, the blank characters the cases are built from, and tables
-// stored from and read back into plain records. Portable C++ only, for every
-// system's tests.
+// failure traces and the blank characters the cases are built from.
+// Portable C++ only, for every system's tests.
 #pragma once
 #include "TestFiles.h"
-#include "table/TableModel.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kolvanta::testing_support {
 // Appends the two hexadecimal digits of one byte.
@@ -54,28 +51,4 @@ inline const std::string Ellipsis = "\xE2\x80\xA6";
 inline const std::string ByteOrderMark = "\xEF\xBB\xBF";
 inline const std::string NarrowNbsp = "\xE2\x80\xAF";
 
-using TRecords = std::vector<std::vector<std::string>>;
-
-// Stores every record through one reused current record, as reading does.
-inline void StoreRecords(TAllFields& Table, const TRecords& Records) {
-    TFields Current;
-    for (const std::vector<std::string>& Record : Records) {
-        Current.Values.assign(Record.begin(), Record.end());
-        StoreRecord(Table, Current);
-    }
-}
-
-// The stored records as they are read back, in order.
-inline TRecords CollectRecords(const TAllFields& Table) {
-    TRecords Records;
-    TTableCursor Cursor = StartOfTable(Table);
-    std::size_t ValueCount = 0;
-    while (NextRecord(Cursor, ValueCount)) {
-        std::vector<std::string>& Record = Records.emplace_back();
-        for (std::size_t Index = 0; Index < ValueCount; ++Index) {
-            Record.emplace_back(NextValue(Cursor));
-        }
-    }
-    return Records;
-}
 } // namespace kolvanta::testing_support

@@ -1,12 +1,8 @@
 #include "run/ProgramRun.h"
 
-#include "output/AlignedWriter.h"
-#include "output/ColumnAnalysis.h"
 #include "run/FileOpening.h"
 #include "run/HelpDisplay.h"
 #include "run/TableConversion.h"
-#include "table/BlankTrimmer.h"
-#include "table/RecordReader.h"
 
 namespace kolvanta {
 void WriteBanner() {
@@ -36,16 +32,6 @@ void ReportResult(const TRunState& Run) {
 }
 
 void ConvertInput(TRunState& Run) {
-    // The streaming scan relies on no blank character spanning a separator.
-    // A separator byte that occurs inside a blank of two or three bytes
-    // (such as A0, the end of the no-break space) could split one, so such
-    // a run reads the whole table and trims every line before cutting it.
-    if (IsByteOfLongBlank(Run.Separator)) {
-        ReadRecords(Run.InFile, Run.Separator, Run.SkipFirstLine, Run.Table, Run.RecordCount);
-        AnalyseColumns(Run.Table, Run.Descriptions);
-        WriteAlignedTable(Run.OutFile, Run.Table, Run.Descriptions);
-        return;
-    }
     TConversionSettings Settings;
     Settings.Separator = Run.Separator;
     Settings.SkipFirstLine = Run.SkipFirstLine;

@@ -1,10 +1,8 @@
-// The state of one run: its settings, its counters, the table and the two
-// files of a conversion. Written by the command line and the reading phase,
-// only read afterwards.
+// The state of one run: its settings, its counter and the two files of a
+// conversion. Written by the command line and the conversion, only read
+// afterwards.
 #pragma once
-#include "output/ColumnAnalysis.h"
 #include "run/UserError.h"
-#include "table/TableModel.h"
 #include "textfile/TextStream.h"
 
 #include <cstdint>
@@ -24,8 +22,5 @@ struct TRunState {
 
     TextStream InFile;
     TextStream OutFile;
-
-    TAllFields Table;
-    TFieldDescriptions Descriptions;
 };
 } // namespace kolvanta

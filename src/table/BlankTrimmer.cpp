@@ -98,15 +98,6 @@ std::size_t SkipTrailingBlanks(std::string_view Text, std::size_t Begin) {
 }
 } // namespace
 
-bool IsByteOfLongBlank(char Byte) {
-    const auto Value = static_cast<unsigned char>(Byte);
-    // The lead bytes, then the bytes after them: 80 to A0 after C2 (80 is
-    // also the middle byte after E2), the tails after E2 80, and BB BF
-    // after EF.
-    return Value == 0xC2 || Value == 0xE2 || Value == 0xEF || IsLatinBlankTail(Value) ||
-           IsPunctuationBlankTail(Value) || Value == 0xBB || Value == 0xBF;
-}
-
 std::size_t BlankLengthAt(std::string_view Text) {
     return Text.empty() ? 0 : MeasureBlankAt(Text, 0);
 }
@@ -119,20 +110,44 @@ std::string_view TrimBlanks(std::string_view Text) {
     return Text.substr(Begin, SkipTrailingBlanks(Text, Begin) - Begin);
 }
 
-std::string_view TrimBlanksUntil(std::string_view Text, char Stop) {
-    const std::size_t FirstKept = SkipLeadingBlanks(Text);
-    if (FirstKept == Text.size()) {
-        // Only blanks, a blank Stop among them: the line is empty.
-        return {};
+std::size_t BlankLengthBefore(std::string_view Text) {
+    return Text.empty() ? 0 : MeasureBlankBefore(Text, 0, Text.size());
+}
+
+TSeparatorInBlanks FindSeparatorInBlanks(char Separator) {
+    // Every blank of two or three bytes, from the same tests that trimming
+    // uses, so that the two never disagree.
+    std::array<std::array<unsigned char, 3>, 64> Blanks{};
+    std::size_t Count = 0;
+    for (unsigned Byte = 0; Byte < 256; ++Byte) {
+        const auto Tail = static_cast<unsigned char>(Byte);
+        if (IsLatinBlankTail(Tail)) {
+            Blanks[Count++] = {0xC2, Tail, 0};
+        }
+        if (IsThreeByteBlank(0xE2, 0x80, Tail)) {
+            Blanks[Count++] = {0xE2, 0x80, Tail};
+        }
+        if (IsThreeByteBlank(0xEF, 0xBB, Tail)) {
+            Blanks[Count++] = {0xEF, 0xBB, Tail};
+        }
     }
-    // The blanks in front of FirstKept are whole characters, and no byte of
-    // a multi-byte blank is ASCII, so a Stop byte among them is a character
-    // of its own and trimming from the start ends in front of the first one.
-    const std::size_t Begin = Text.substr(0, FirstKept).find(Stop);
-    const std::size_t End = SkipTrailingBlanks(Text, FirstKept);
-    if (Begin == std::string_view::npos) {
-        return Text.substr(FirstKept, End - FirstKept);
+    const auto Byte = static_cast<unsigned char>(Separator);
+    TSeparatorInBlanks Found;
+    for (std::size_t Index = 0; Index < Count; ++Index) {
+        const std::array<unsigned char, 3>& Blank = Blanks[Index];
+        const std::size_t Length = Blank[2] == 0 ? 2 : 3;
+        for (std::size_t At = 0; At < Length; ++At) {
+            if (Blank[At] != Byte) {
+                continue;
+            }
+            Found.Inside = true;
+            if (At == 0) {
+                Found.Leads = true;
+            } else {
+                Found.Follows[Blank[At - 1]] = true;
+            }
+        }
     }
-    return Text.substr(Begin, End - Begin);
+    return Found;
 }
 } // namespace kolvanta

@@ -15,6 +15,10 @@ void PrepareScanner(TLineScanner& Scanner, const TByteSource& Source, std::uint6
     Scanner.Separator = Separator;
     const auto Byte = static_cast<unsigned char>(Separator);
     Scanner.BlankSeparator = Byte <= 0x20 || Byte == 0x7F;
+    Scanner.InBlanks = FindSeparatorInBlanks(Separator);
+    Scanner.AheadStart = 0;
+    Scanner.AheadSize = 0;
+    Scanner.BlanksStopAt = 0;
     if (Scanner.Capacity != Capacity) {
         Scanner.Buffer = std::make_unique_for_overwrite<char[]>(Capacity + WindowPadding);
         Scanner.Capacity = Capacity;
@@ -110,9 +114,8 @@ void ReleaseLongValue(TLineScanner& Scanner) {
 
 TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
     const char Separator = Scanner.Separator;
+    const bool InBlanks = Scanner.InBlanks.Inside;
     std::uint64_t Pos = Start;
-    std::uint64_t KeptStart = NoPosition;
-    std::uint64_t KeptEnd = 0;
     TLongPiece Piece;
     Piece.End = Scanner.Limit;
     bool Found = false;
@@ -138,10 +141,10 @@ TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
                 if (IsVisibleWord(Word, Separator)) {
                     const std::uint64_t At =
                         Scanner.WindowStart + static_cast<std::uint64_t>(Scan - Base);
-                    if (KeptStart == NoPosition) {
-                        KeptStart = At;
+                    if (Piece.KeptStart == NoPosition) {
+                        Piece.KeptStart = At;
                     }
-                    KeptEnd = At + 8;
+                    Piece.KeptEnd = At + 8;
                     Scan += 8;
                     continue;
                 }
@@ -152,13 +155,19 @@ TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
                 Found = true;
                 break;
             }
-            const std::size_t Length =
-                BlankLengthAt(std::string_view(Scan, static_cast<std::size_t>(Stop - Scan)));
+            // A blank is judged within the piece: it never takes in the
+            // separator that ends the piece.
+            std::size_t Within = static_cast<std::size_t>(Stop - Scan);
+            if (InBlanks) {
+                Within = static_cast<std::size_t>(
+                    FindByte(Scan, Scan + std::min<std::size_t>(Within, 3), Separator) - Scan);
+            }
+            const std::size_t Length = BlankLengthAt(std::string_view(Scan, Within));
             if (Length == 0) {
-                if (KeptStart == NoPosition) {
-                    KeptStart = At;
+                if (Piece.KeptStart == NoPosition) {
+                    Piece.KeptStart = At;
                 }
-                KeptEnd = At + 1;
+                Piece.KeptEnd = At + 1;
                 ++Scan;
             } else {
                 Scan += Length;
@@ -168,8 +177,14 @@ TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
             Pos = Scanner.WindowStart + static_cast<std::uint64_t>(Scan - Base);
         }
     }
-    if (KeptStart == NoPosition) {
-        return Piece;
+    return Piece;
+}
+
+std::string_view ReadLongValue(TLineScanner& Scanner, std::uint64_t KeptStart,
+                               std::uint64_t KeptEnd, bool& Blank) {
+    if (KeptStart == NoPosition || KeptStart >= KeptEnd) {
+        Blank = true;
+        return {};
     }
     // Only the kept text is held, so a value framed by a long run of blanks
     // costs no more memory than its own bytes.
@@ -178,7 +193,124 @@ TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
     Scanner.Held.resize(Size);
     ReadExactly(Scanner.Source, KeptStart, Scanner.Held.data(), Size);
     Scanner.Unquoted.clear();
-    Piece.Value = CleanValue(Scanner.Held, Scanner.Unquoted, Piece.Blank);
-    return Piece;
+    return CleanValue(Scanner.Held, Scanner.Unquoted, Blank);
+}
+
+namespace {
+// Bytes read ahead or back at a time beyond the window.
+constexpr std::size_t AheadCapacity = std::size_t{64} << 10;
+
+// The byte at Position (below the limit), from the window when it holds
+// it, else from the bytes read ahead. Backward says the caller walks
+// towards the input's start, so that a new read ends at Position.
+unsigned char PeekByte(TLineScanner& Scanner, std::uint64_t Position, bool Backward) {
+    if (Position >= Scanner.WindowStart && Position < Scanner.WindowStart + Scanner.WindowSize) {
+        return static_cast<unsigned char>(Scanner.Buffer[Position - Scanner.WindowStart]);
+    }
+    if (Position < Scanner.AheadStart || Position >= Scanner.AheadStart + Scanner.AheadSize) {
+        if (!Scanner.Ahead) {
+            Scanner.Ahead = std::make_unique_for_overwrite<char[]>(AheadCapacity);
+        }
+        const std::uint64_t Start =
+            Backward ? Position + 1 - std::min<std::uint64_t>(Position + 1, AheadCapacity)
+                     : Position;
+        Scanner.AheadSize =
+            static_cast<std::size_t>(std::min<std::uint64_t>(AheadCapacity, Scanner.Limit - Start));
+        Scanner.AheadStart = Start;
+        ReadExactly(Scanner.Source, Start, Scanner.Ahead.get(), Scanner.AheadSize);
+    }
+    return static_cast<unsigned char>(Scanner.Ahead[Position - Scanner.AheadStart]);
+}
+
+// Byte length of the blank character at Position, looking no further than
+// End; 0 when none starts there.
+std::size_t BlankLengthFrom(TLineScanner& Scanner, std::uint64_t Position, std::uint64_t End) {
+    char Bytes[3];
+    const auto Count = static_cast<std::size_t>(std::min<std::uint64_t>(3, End - Position));
+    for (std::size_t Index = 0; Index < Count; ++Index) {
+        Bytes[Index] = static_cast<char>(PeekByte(Scanner, Position + Index, false));
+    }
+    return BlankLengthAt(std::string_view(Bytes, Count));
+}
+
+// Byte length of the blank character that ends right before Position,
+// looking no further back than Floor; 0 when none ends there.
+std::size_t BlankLengthTo(TLineScanner& Scanner, std::uint64_t Position, std::uint64_t Floor) {
+    char Bytes[3];
+    const auto Count = static_cast<std::size_t>(std::min<std::uint64_t>(3, Position - Floor));
+    for (std::size_t Index = 0; Index < Count; ++Index) {
+        Bytes[Index] = static_cast<char>(PeekByte(Scanner, Position - Count + Index, true));
+    }
+    return BlankLengthBefore(std::string_view(Bytes, Count));
+}
+
+bool IsLineEnd(unsigned char Byte) {
+    return Byte == '\n' || Byte == '\r' || Byte == CtrlZ;
+}
+} // namespace
+
+TTrailingBlanks FindTrailingBlanks(TLineScanner& Scanner, std::uint64_t PieceStart,
+                                   std::uint64_t SeparatorAt) {
+    TTrailingBlanks Trailing;
+    if (SeparatorAt >= Scanner.Limit || SeparatorAt < Scanner.BlanksStopAt ||
+        PeekByte(Scanner, SeparatorAt, false) != static_cast<unsigned char>(Scanner.Separator)) {
+        return Trailing;
+    }
+    // The blank the separator stands in begins at most two bytes before it,
+    // within the piece; no two blanks can both hold it.
+    std::uint64_t BlankStart = NoPosition;
+    std::uint64_t BlankEnd = 0;
+    const std::uint64_t Lowest = SeparatorAt - std::min<std::uint64_t>(2, SeparatorAt - PieceStart);
+    for (std::uint64_t Candidate = Lowest; Candidate <= SeparatorAt; ++Candidate) {
+        const std::size_t Length = BlankLengthFrom(Scanner, Candidate, Scanner.Limit);
+        if (Candidate + Length > SeparatorAt) {
+            BlankStart = Candidate;
+            BlankEnd = Candidate + Length;
+            break;
+        }
+    }
+    if (BlankStart == NoPosition) {
+        return Trailing;
+    }
+    // Blanks as characters from there on, across separators, up to the
+    // line's end, or the first character that is not blank.
+    std::uint64_t Position = BlankEnd;
+    while (Position < Scanner.Limit && !IsLineEnd(PeekByte(Scanner, Position, false))) {
+        const std::size_t Length = BlankLengthFrom(Scanner, Position, Scanner.Limit);
+        if (Length == 0) {
+            Scanner.BlanksStopAt = Position;
+            return Trailing;
+        }
+        Position += Length;
+    }
+    Trailing.LineEnd = Position;
+    // The line's trailing blanks begin where the blanks in front of the
+    // separator's blank do, within the piece.
+    std::uint64_t Start = BlankStart;
+    while (Start > PieceStart) {
+        const std::size_t Length = BlankLengthTo(Scanner, Start, PieceStart);
+        if (Length == 0) {
+            break;
+        }
+        Start -= Length;
+    }
+    Trailing.Start = Start;
+    return Trailing;
+}
+
+std::uint64_t SkipOpeningBlanks(TLineScanner& Scanner, std::uint64_t Position) {
+    const unsigned char Separator = static_cast<unsigned char>(Scanner.Separator);
+    while (Position < Scanner.Limit) {
+        const unsigned char Byte = PeekByte(Scanner, Position, false);
+        if (Byte == Separator || IsLineEnd(Byte)) {
+            break;
+        }
+        const std::size_t Length = BlankLengthFrom(Scanner, Position, Scanner.Limit);
+        if (Length == 0) {
+            break;
+        }
+        Position += Length;
+    }
+    return Position;
 }
 } // namespace kolvanta

@@ -80,52 +80,28 @@ TEST(TrimBlanks, RemovesBlanksAtBothEndsOnly) {
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(DescribeBytes(Case.Text));
         EXPECT_EQ(TrimBlanks(Case.Text), Case.Expected);
-        // A separator that is not blank and does not occur changes nothing.
-        EXPECT_EQ(TrimBlanksUntil(Case.Text, ';'), Case.Expected);
     }
 }
 
-TEST(TrimBlanksUntil, KeepsABlankSeparatorOpeningTheText) {
-    struct TCase {
-        std::string Text;
-        char Stop;
-        std::string Expected;
-    };
-    const TCase Cases[] = {
-        {"\tBergen\t7", '\t', "\tBergen\t7"},
-        {" \t a", '\t', "\t a"},
-        {Nbsp + "\t" + Nbsp + "a", '\t', "\t" + Nbsp + "a"},
-        {"a\t", '\t', "a"}, // the end is trimmed as always
-        {"a\t \t", '\t', "a"},
-        {"\t", '\t', ""}, // only blanks and separators: empty
-        {" \t \t ", '\t', ""},
-        {"\t" + Ellipsis + ByteOrderMark, '\t', ""},
-        {"  a b ", ' ', "  a b"},
-        {"\t a", ' ', " a"},
-        {"\x01"
-         "a",
-         '\x01',
-         "\x01"
-         "a"},
-        {" ; a ", ';', "; a"}, // a separator that is not blank stops trimming anyway
-        {" a ; ", ';', "a ;"},
-        {" ; ", ';', ";"},
-    };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(DescribeBytes(Case.Text) + " until " + DescribeBytes({&Case.Stop, 1}));
-        EXPECT_EQ(TrimBlanksUntil(Case.Text, Case.Stop), Case.Expected);
-    }
-}
-
-// The bytes of long blanks, found by asking the trimmer about every well-
-// formed character of two or three bytes, must be exactly the bytes that
-// the separator test names: a blank added to the trimmer alone fails here.
-TEST(IsByteOfLongBlank, NamesEveryByteOfEveryBlankOfTwoOrThreeBytes) {
-    std::array<bool, 256> Found{};
-    const auto Note = [&Found](const std::string& Character) {
-        if (TrimBlanks(Character).empty()) {
-            for (const char Byte : Character) {
-                Found[static_cast<unsigned char>(Byte)] = true;
+// Where a separator byte stands in the blanks of two or three bytes, found
+// by asking the trimmer about every well-formed character of two or three
+// bytes, must be exactly what the scan is told: a blank added to the
+// trimmer alone fails here.
+TEST(FindSeparatorInBlanks, NamesEveryPlaceOfEveryByteInABlank) {
+    std::array<bool, 256> Inside{};
+    std::array<bool, 256> Leads{};
+    std::array<std::array<bool, 256>, 256> Follows{};
+    const auto Note = [&](const std::string& Character) {
+        if (!TrimBlanks(Character).empty()) {
+            return;
+        }
+        for (std::size_t At = 0; At < Character.size(); ++At) {
+            const auto Byte = static_cast<unsigned char>(Character[At]);
+            Inside[Byte] = true;
+            if (At == 0) {
+                Leads[Byte] = true;
+            } else {
+                Follows[Byte][static_cast<unsigned char>(Character[At - 1])] = true;
             }
         }
     };
@@ -141,15 +117,13 @@ TEST(IsByteOfLongBlank, NamesEveryByteOfEveryBlankOfTwoOrThreeBytes) {
             }
         }
     }
-    for (int Byte = 0x80; Byte <= 0xFF; ++Byte) {
+    for (int Byte = 0; Byte <= 0xFF; ++Byte) {
         SCOPED_TRACE(Byte);
-        EXPECT_EQ(IsByteOfLongBlank(static_cast<char>(Byte)),
-                  Found[static_cast<std::size_t>(Byte)]);
+        const TSeparatorInBlanks Found = FindSeparatorInBlanks(static_cast<char>(Byte));
+        EXPECT_EQ(Found.Inside, Inside[static_cast<std::size_t>(Byte)]);
+        EXPECT_EQ(Found.Leads, Leads[static_cast<std::size_t>(Byte)]);
+        EXPECT_EQ(Found.Follows, Follows[static_cast<std::size_t>(Byte)]);
     }
-    // ASCII blanks are single bytes, which a blank separator handles itself.
-    EXPECT_FALSE(IsByteOfLongBlank(' '));
-    EXPECT_FALSE(IsByteOfLongBlank('\t'));
-    EXPECT_FALSE(IsByteOfLongBlank(';'));
 }
 } // namespace
 } // namespace kolvanta

@@ -1,7 +1,6 @@
-#include "table/FieldSplitter.h"
+#include "table/ValueCleaner.h"
 
 #include "table/BlankTrimmer.h"
-#include "textfile/ByteScan.h"
 
 namespace kolvanta {
 std::string_view UnquoteValue(std::string_view Value, std::string& Unquoted) {
@@ -47,41 +46,4 @@ std::string_view CleanValue(std::string_view Piece, std::string& Unquoted, bool&
     return UnquoteValue(Trimmed, Unquoted);
 }
 
-void SplitLine(std::string_view Line, char Separator, TFields& Record) {
-    Record.Values.clear();
-    Record.Unquoted.clear();
-    // Unquoted values are never longer than the line, so once it has room
-    // for the line, views into it stay put while the line is split.
-    if (Record.Unquoted.capacity() < Line.size()) {
-        Record.Unquoted.reserve(Line.size());
-    }
-    // One pass over the line, eight bytes at a time: every separator found
-    // ends the value that began after the previous one.
-    const char* Start = Line.data();
-    const char* Scan = Line.data();
-    const char* const Stop = Line.data() + Line.size();
-    const auto CutAt = [&](const char* End) {
-        bool Blank = false;
-        Record.Values.push_back(
-            CleanValue(std::string_view(Start, static_cast<std::size_t>(End - Start)),
-                       Record.Unquoted, Blank));
-        Start = End + 1;
-    };
-    for (; Stop - Scan >= 8; Scan += 8) {
-        for (std::uint64_t Mask = MatchBytes(LoadWord(Scan), Separator); Mask != 0;
-             Mask = DropFirstMatch(Mask)) {
-            CutAt(Scan + FirstMatch(Mask));
-        }
-    }
-    for (; Scan != Stop; ++Scan) {
-        if (*Scan == Separator) {
-            CutAt(Scan);
-        }
-    }
-    // A separator at the very end adds no empty value, but every line gives
-    // at least one.
-    if (Start != Stop || Record.Values.empty()) {
-        CutAt(Stop);
-    }
-}
 } // namespace kolvanta
