@@ -298,6 +298,42 @@ TTrailingBlanks FindTrailingBlanks(TLineScanner& Scanner, std::uint64_t PieceSta
     return Trailing;
 }
 
+bool FindFirstLine(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, bool AtLineStart,
+                   std::uint64_t MaxRecords, std::uint64_t& Pos, TScanResult& Result) {
+    To = std::min(To, Scanner.Limit);
+    Pos = From;
+    if (!AtLineStart && From < To) {
+        Pos = FindLineStart(Scanner, From, To, Result.CtrlZAt);
+        if (Pos == NoPosition) {
+            Result.End = To;
+            return false;
+        }
+    }
+    if (Pos >= To || MaxRecords == 0) {
+        Result.End = Pos;
+        return false;
+    }
+    // Positions start over with every scan.
+    Scanner.BlanksStopAt = 0;
+    return true;
+}
+
+TLongValue TakeLongValue(TLineScanner& Scanner, std::uint64_t PieceStart) {
+    TLongPiece Long = ScanLongPiece(Scanner, PieceStart);
+    if (Scanner.InBlanks.Inside && Long.End < Scanner.Limit) {
+        const TTrailingBlanks Trailing = FindTrailingBlanks(Scanner, PieceStart, Long.End);
+        if (Trailing.Start != NoPosition) {
+            // Only blanks follow: the piece ends where they begin.
+            Long.KeptEnd = std::min(Long.KeptEnd, Trailing.Start);
+            Long.End = Trailing.LineEnd;
+        }
+    }
+    TLongValue Taken;
+    Taken.Value = ReadLongValue(Scanner, Long.KeptStart, Long.KeptEnd, Taken.Blank);
+    Taken.End = Long.End;
+    return Taken;
+}
+
 std::uint64_t SkipOpeningBlanks(TLineScanner& Scanner, std::uint64_t Position) {
     const unsigned char Separator = static_cast<unsigned char>(Scanner.Separator);
     while (Position < Scanner.Limit) {

@@ -112,6 +112,19 @@ TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start);
 std::string_view ReadLongValue(TLineScanner& Scanner, std::uint64_t KeptStart,
                                std::uint64_t KeptEnd, bool& Blank);
 
+struct TLongValue {
+    std::string_view Value;
+    bool Blank = true;
+    // The piece's separator or line end, or the limit.
+    std::uint64_t End = 0;
+};
+
+// A piece longer than the window, from PieceStart: scanned to its end, cut
+// short where only blanks follow up to the line's end (its end is then the
+// line end), and its value read. The value may lie in Held until
+// ReleaseLongValue.
+TLongValue TakeLongValue(TLineScanner& Scanner, std::uint64_t PieceStart);
+
 // Where a separator stands inside a blank and only blanks follow it up to
 // the line's end: Start, the first of the line's trailing blanks, and
 // LineEnd, the position of its line end or the limit. Start is NoPosition
@@ -159,8 +172,6 @@ struct TWindowView {
     std::size_t BlockBase = 0;
     std::uint64_t Ends = 0;
     char Separator = ';';
-    // The separator is a byte of some blank of two or three bytes.
-    bool InBlanks = false;
 };
 
 // Views the scanner's window with the piece ends from window index At on.
@@ -170,7 +181,6 @@ inline void ViewWindow(const TLineScanner& Scanner, std::size_t At, TWindowView&
     View.Start = Scanner.WindowStart;
     View.AtLimit = Scanner.WindowStart + Scanner.WindowSize >= Scanner.Limit;
     View.Separator = Scanner.Separator;
-    View.InBlanks = Scanner.InBlanks.Inside;
     View.BlockBase = At / 64 * 64;
     View.Ends = MatchBlock64(View.Bytes + View.BlockBase, View.Separator, '\n', '\r', CtrlZ) &
                 (~std::uint64_t{0} << (At % 64));
@@ -212,172 +222,171 @@ inline std::size_t ViewInputEnd(TLineScanner& Scanner, TWindowView& View) {
     return View.Size;
 }
 
-// The values of the line being scanned: those taken so far, and the blank
-// pieces after them whose fate the line's end decides.
-struct TLineValues {
-    std::size_t Column = 0;
-    std::size_t PendingBlank = 0;
-};
-
-// A piece's value goes to the sink, or the piece waits as blank.
-template <typename TSink>
-inline void TakePiece(TLineValues& Line, std::string_view Value, bool Blank, TSink& Sink) {
-    if (Blank) {
-        ++Line.PendingBlank;
-        return;
-    }
-    Line.Column += Line.PendingBlank;
-    Line.PendingBlank = 0;
-    if (!Value.empty()) {
-        Sink.TakeValue(Line.Column, Value);
-    }
-    ++Line.Column;
-}
-
-// The values of a line whose pieces are all taken. A blank separator goes
-// with the trailing blanks of the line, and so do all blank pieces at its
-// end; otherwise only a separator at the very end adds no empty value.
-inline std::size_t CountLineValues(const TLineScanner& Scanner, const TLineValues& Line) {
-    return Scanner.BlankSeparator || Line.PendingBlank == 0 ? Line.Column
-                                                            : Line.Column + Line.PendingBlank - 1;
-}
-
-// A piece longer than the window, from the window's start: scanned to its
-// end, its value taken, and the window moved to its end. Returns the
-// window index of its end, the window's size when the input ends there.
-template <typename TSink>
-std::size_t TakeLongPiece(TLineScanner& Scanner, TWindowView& View, TLineValues& Line,
-                          TSink& Sink) {
-    const std::uint64_t PieceStart = View.Start;
-    TLongPiece Long = ScanLongPiece(Scanner, PieceStart);
-    TTrailingBlanks Trailing;
-    if (Scanner.InBlanks.Inside && Long.End < Scanner.Limit) {
-        Trailing = FindTrailingBlanks(Scanner, PieceStart, Long.End);
-        if (Trailing.Start != NoPosition) {
-            // Only blanks follow: the piece ends where they begin.
-            Long.KeptEnd = std::min(Long.KeptEnd, Trailing.Start);
-            if (Long.KeptStart >= Long.KeptEnd) {
-                Long.KeptStart = NoPosition;
-            }
-            Long.End = Trailing.LineEnd;
-        }
-    }
-    bool Blank = true;
-    const std::string_view Value = ReadLongValue(Scanner, Long.KeptStart, Long.KeptEnd, Blank);
-    TakePiece(Line, Value, Blank, Sink);
-    ReleaseLongValue(Scanner);
-    if (Long.End >= Scanner.Limit) {
+// Views the window from the end of a piece that a slow way took, the
+// separator or line end at End, or the input's end: returns its window
+// index, the window's size at the input's end.
+inline std::size_t ViewPieceEnd(TLineScanner& Scanner, std::uint64_t End, TWindowView& View) {
+    if (End >= Scanner.Limit) {
         return ViewInputEnd(Scanner, View);
     }
-    const std::size_t End = ViewAt(Scanner, Long.End, View);
-    // The piece end found is the one at End itself.
+    const std::size_t At = ViewAt(Scanner, End, View);
+    // The piece end found is the one at At itself.
     TakePieceEnd(View);
-    return End;
+    return At;
 }
 
-// Where the next piece from window index At ends: the window index of its
-// separator or line end, the window's size when the input ends first. The
-// piece's value is taken. Where only blanks follow a separator inside a
-// blank up to the line's end, the piece ends where they begin and the index
-// is that of the line end.
-template <typename TSink>
-std::size_t TakeNextPiece(TLineScanner& Scanner, TWindowView& View, std::size_t& At,
-                          TLineValues& Line, TSink& Sink) {
-    for (;;) {
-        const std::size_t Hit = TakePieceEnd(View);
-        if (Hit == View.Size && !View.AtLimit) {
-            if (At > 0) {
-                // The piece goes on past the window: look again from its start.
-                FillWindow(Scanner, View.Start + At);
-                At = 0;
-                ViewWindow(Scanner, At, View);
-                continue;
-            }
-            return TakeLongPiece(Scanner, View, Line, Sink);
+// How the scan meets the separator in blanks: never (Apart), as a byte that
+// follows others inside a blank (Follows: A0 ends a no-break space), or
+// as the first byte of one (Leads: C2 begins it).
+enum class TBlankMeet { Apart, Follows, Leads };
+
+// Whether the piece end at window index Hit, the piece starting at At,
+// may be a separator inside a blank, so that FindTrailingBlanks must judge
+// it. A quick look that may answer yes too often, never too seldom.
+template <TBlankMeet Meet>
+inline bool MayStandInBlank(const TSeparatorInBlanks& InBlanks, const TWindowView& View,
+                            std::size_t At, std::size_t Hit) {
+    if constexpr (Meet == TBlankMeet::Leads) {
+        // The byte after a lead is a continuation byte, or lies past the
+        // window.
+        const auto Next = static_cast<unsigned char>(View.Bytes[Hit + 1]);
+        if (View.Bytes[Hit] == View.Separator &&
+            ((Next >= 0x80 && Next <= 0xBF) || Hit + 1 >= View.Size)) {
+            return true;
         }
-        std::size_t PieceEnd = Hit;
-        std::size_t End = Hit;
-        if (View.InBlanks && Hit != View.Size) {
-            const auto Byte = static_cast<unsigned char>(View.Bytes[Hit]);
-            // Only a separator that can stand inside a blank is looked at
-            // further, which is rare.
-            if (Byte == static_cast<unsigned char>(View.Separator) &&
-                (Scanner.InBlanks.Leads ||
-                 (Hit > At &&
-                  Scanner.InBlanks.Follows[static_cast<unsigned char>(View.Bytes[Hit - 1])]))) {
-                const TTrailingBlanks Trailing =
-                    FindTrailingBlanks(Scanner, View.Start + At, View.Start + Hit);
-                if (Trailing.Start != NoPosition) {
-                    PieceEnd = static_cast<std::size_t>(Trailing.Start - View.Start);
-                    bool Blank = true;
-                    const std::string_view Value = CleanPiece(
-                        std::string_view(View.Bytes + At, PieceEnd - At), Scanner.Unquoted, Blank);
-                    TakePiece(Line, Value, Blank, Sink);
-                    if (Trailing.LineEnd >= Scanner.Limit) {
-                        return ViewInputEnd(Scanner, View);
-                    }
-                    End = ViewAt(Scanner, Trailing.LineEnd, View);
-                    TakePieceEnd(View);
-                    return End;
+    }
+    return Hit > At && InBlanks.Follows[static_cast<unsigned char>(View.Bytes[Hit - 1])];
+}
+
+// Finds where the scan of [From, To) begins: From itself when AtLineStart,
+// else the first line start in it. False when no line starts there, or
+// none is wanted; Result then says where the scan ends.
+bool FindFirstLine(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, bool AtLineStart,
+                   std::uint64_t MaxRecords, std::uint64_t& Pos, TScanResult& Result);
+
+// The scan of ScanLines from the line start Pos on.
+//
+// The loop over lines and pieces stays one function, with its slow ways
+// (a long piece, blanks around a separator inside one) called out, so that
+// its state stays in registers: this is the hottest code of the program.
+// It comes in a kind for each way the separator meets the blanks, so that
+// the look at blanks around a separator costs the common kind nothing.
+template <TBlankMeet Meet, typename TSink>
+TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
+                          std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
+    To = To < Scanner.Limit ? To : Scanner.Limit;
+    const char Separator = Scanner.Separator;
+    // A separator that is also a line end never separates.
+    const bool Separates = Separator != '\n' && Separator != '\r' && Separator != CtrlZ;
+    const TSeparatorInBlanks& InBlanksOf = Scanner.InBlanks;
+    TWindowView View;
+    std::size_t At = ViewAt(Scanner, Pos, View);
+    bool Ended = false;
+    for (;;) {
+        // One line from At. Values taken so far, and blank pieces after
+        // them whose fate the line's end decides.
+        std::size_t Column = 0;
+        std::size_t PendingBlank = 0;
+        // A piece's value goes to the sink, or the piece waits as blank.
+        const auto TakePiece = [&](std::string_view Value, bool Blank) {
+            if (Blank) {
+                ++PendingBlank;
+                return;
+            }
+            Column += PendingBlank;
+            PendingBlank = 0;
+            if (!Value.empty()) {
+                Sink.TakeValue(Column, Value);
+            }
+            ++Column;
+        };
+        if constexpr (Meet != TBlankMeet::Apart) {
+            // Most lines start with a character that cannot be blank.
+            if ((PlainEdge[static_cast<unsigned char>(View.Bytes[At])] & PlainStart) == 0) {
+                const std::uint64_t LineStart = View.Start + At;
+                const std::uint64_t First = SkipOpeningBlanks(Scanner, LineStart);
+                if (First != LineStart) {
+                    At = ViewAt(Scanner, First, View);
                 }
             }
         }
-        bool Blank = true;
-        const std::string_view Value =
-            CleanPiece(std::string_view(View.Bytes + At, PieceEnd - At), Scanner.Unquoted, Blank);
-        TakePiece(Line, Value, Blank, Sink);
-        return End;
-    }
-}
-
-// How the scan of a line ended.
-enum class TLineStop { LineEnd, InputEnd, CtrlZ };
-
-// Scans one line from window index At to its end and hands its values and,
-// unless it is blank, its record to the sink. At is left after its line end
-// (on a Ctrl-Z, at it).
-template <typename TSink>
-TLineStop ScanLine(TLineScanner& Scanner, TWindowView& View, std::size_t& At, TSink& Sink,
-                   TScanResult& Result) {
-    if (View.InBlanks) {
-        const std::uint64_t Position = View.Start + At;
-        const std::uint64_t First = SkipOpeningBlanks(Scanner, Position);
-        if (First != Position || Scanner.WindowStart != View.Start) {
-            At = ViewAt(Scanner, First, View);
-        }
-    }
-    const char Separator = View.Separator;
-    // A separator that is also a line end never separates.
-    const bool Separates = Separator != '\n' && Separator != '\r' && Separator != CtrlZ;
-    TLineValues Line;
-    TLineStop Stop = TLineStop::LineEnd;
-    for (;;) {
-        const std::size_t End = TakeNextPiece(Scanner, View, At, Line, Sink);
-        if (End == View.Size) {
-            At = End;
-            Stop = TLineStop::InputEnd;
+        for (;;) {
+            const std::size_t Hit = TakePieceEnd(View);
+            std::size_t End = Hit;
+            if (Hit == View.Size && !View.AtLimit) {
+                if (At > 0) {
+                    // The piece goes on past the window: look again from its start.
+                    FillWindow(Scanner, View.Start + At);
+                    At = 0;
+                    ViewWindow(Scanner, At, View);
+                    continue;
+                }
+                const TLongValue Long = TakeLongValue(Scanner, View.Start);
+                TakePiece(Long.Value, Long.Blank);
+                ReleaseLongValue(Scanner);
+                End = ViewPieceEnd(Scanner, Long.End, View);
+            } else {
+                bool Taken = false;
+                if constexpr (Meet != TBlankMeet::Apart) {
+                    if (MayStandInBlank<Meet>(InBlanksOf, View, At, Hit)) {
+                        const TTrailingBlanks Trailing =
+                            FindTrailingBlanks(Scanner, View.Start + At, View.Start + Hit);
+                        if (Trailing.Start != NoPosition) {
+                            // The piece ends where only blanks begin, and
+                            // so does the line.
+                            bool Blank = true;
+                            const std::string_view Value = CleanPiece(
+                                std::string_view(
+                                    View.Bytes + At,
+                                    static_cast<std::size_t>(Trailing.Start - View.Start) - At),
+                                Scanner.Unquoted, Blank);
+                            TakePiece(Value, Blank);
+                            End = ViewPieceEnd(Scanner, Trailing.LineEnd, View);
+                            Taken = true;
+                        }
+                    }
+                }
+                if (!Taken) {
+                    bool Blank = true;
+                    const std::string_view Value = CleanPiece(
+                        std::string_view(View.Bytes + At, Hit - At), Scanner.Unquoted, Blank);
+                    TakePiece(Value, Blank);
+                }
+            }
+            if (End == View.Size) {
+                // The input ends here.
+                At = End;
+                Ended = true;
+                break;
+            }
+            const char Byte = View.Bytes[End];
+            At = End + 1;
+            if (Byte == Separator && Separates) {
+                continue;
+            }
+            if (Byte == CtrlZ) {
+                Result.CtrlZAt = View.Start + End;
+                At = End;
+                Ended = true;
+            }
             break;
         }
-        const char Byte = View.Bytes[End];
-        At = End + 1;
-        if (Byte == Separator && Separates) {
-            continue;
+        // A blank separator goes with the trailing blanks of the line, and
+        // so do all blank pieces at its end; otherwise only a separator at
+        // the very end adds no empty value.
+        const std::size_t Values =
+            Scanner.BlankSeparator || PendingBlank == 0 ? Column : Column + PendingBlank - 1;
+        if (Values > 0) {
+            ++Result.Records;
+            Sink.EndRecord(Values);
         }
-        if (Byte == CtrlZ) {
-            Result.CtrlZAt = View.Start + End;
-            At = End;
-            Stop = TLineStop::CtrlZ;
+        if (Ended || View.Start + At >= To || Result.Records >= MaxRecords) {
+            break;
         }
-        break;
     }
-    const std::size_t Values = CountLineValues(Scanner, Line);
-    if (Values > 0) {
-        ++Result.Records;
-        Sink.EndRecord(Values);
-    }
-    return Stop;
+    Result.End = View.Start + At;
+    return Result;
 }
-
 // Scans the lines that start in [From, To), each to its end wherever that
 // is, stopping after MaxRecords records, at the limit or at a Ctrl-Z.
 // AtLineStart says From is known to start a line (the input's start, or the
@@ -386,29 +395,16 @@ template <typename TSink>
 TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, bool AtLineStart,
                       std::uint64_t MaxRecords, TSink& Sink) {
     TScanResult Result;
-    To = To < Scanner.Limit ? To : Scanner.Limit;
     std::uint64_t Pos = From;
-    if (!AtLineStart && From < To) {
-        Pos = FindLineStart(Scanner, From, To, Result.CtrlZAt);
-        if (Pos == NoPosition) {
-            Result.End = To;
-            return Result;
-        }
-    }
-    if (Pos >= To || MaxRecords == 0) {
-        Result.End = Pos;
+    if (!FindFirstLine(Scanner, From, To, AtLineStart, MaxRecords, Pos, Result)) {
         return Result;
     }
-    Scanner.BlanksStopAt = 0;
-    TWindowView View;
-    std::size_t At = ViewAt(Scanner, Pos, View);
-    for (;;) {
-        const TLineStop Stop = ScanLine(Scanner, View, At, Sink, Result);
-        if (Stop != TLineStop::LineEnd || View.Start + At >= To || Result.Records >= MaxRecords) {
-            break;
-        }
+    if (Scanner.InBlanks.Leads) {
+        return ScanLinesFrom<TBlankMeet::Leads>(Scanner, Pos, To, MaxRecords, Sink, Result);
     }
-    Result.End = View.Start + At;
-    return Result;
+    if (Scanner.InBlanks.Inside) {
+        return ScanLinesFrom<TBlankMeet::Follows>(Scanner, Pos, To, MaxRecords, Sink, Result);
+    }
+    return ScanLinesFrom<TBlankMeet::Apart>(Scanner, Pos, To, MaxRecords, Sink, Result);
 }
 } // namespace kolvanta
