@@ -25,9 +25,6 @@ enum class TStreamMode : std::uint8_t { Closed, Reading, Writing };
 // Files are read and written in blocks of this size.
 inline constexpr std::size_t BufferSize = 64 * 1024;
 
-// The byte that ends the input wherever it stands.
-inline constexpr char CtrlZ = 0x1A;
-
 struct TextStream {
     TextStream() = default;
     TextStream(const TextStream&) = delete;
