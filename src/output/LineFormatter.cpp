@@ -71,7 +71,6 @@ void PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
     Formatter.Column = 0;
     Formatter.CellStart = 0;
     Formatter.LineDone = 0;
-    Formatter.Records = 0;
 }
 
 void FlushFormatter(TLineFormatter& Formatter) {
@@ -115,6 +114,5 @@ void TLineFormatter::EndRecord(std::size_t ValueCount) {
     Column = 0;
     CellStart = 0;
     LineDone = 0;
-    ++Records;
 }
 } // namespace kolvanta

@@ -175,10 +175,6 @@ TextStream::~TextStream() {
     }
 }
 
-TextResult PendingResult() {
-    return Pending;
-}
-
 std::size_t FormatResultMessage(TextResult Code, char* Out, std::size_t Capacity) {
     const char* Text = nullptr;
     for (const TResultMessage& Known : ResultMessages) {
@@ -212,10 +208,6 @@ TextResult CreateForWriting(TextStream& Stream, const std::string& Name) {
         SetResult(Code);
     }
     return TakeResult();
-}
-
-void OpenForReadingChecked(TextStream& Stream, const std::string& Name) {
-    CheckOpenResult(OpenForReading(Stream, Name));
 }
 
 void CheckOpenResult(TextResult Result) {

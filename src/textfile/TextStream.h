@@ -47,19 +47,12 @@ struct TextStream {
     std::array<char, BufferSize> Buffer;
 };
 
-// The result of the last operation, one for the whole run. Opening returns
-// and clears it; every other operation has it checked.
-TextResult PendingResult();
-
 // Texts of the result codes, as the failure report prints them. Writes into
 // Out (at least 40 bytes) without allocating and returns the length.
 std::size_t FormatResultMessage(TextResult Code, char* Out, std::size_t Capacity);
 
 [[nodiscard]] TextResult OpenForReading(TextStream& Stream, const std::string& Name);
 [[nodiscard]] TextResult CreateForWriting(TextStream& Stream, const std::string& Name);
-
-// Opens for reading and has the result checked, as the help file is.
-void OpenForReadingChecked(TextStream& Stream, const std::string& Name);
 
 // Has the result of an open checked after the fact: anything but Ok ends
 // the run with the failure report.

@@ -271,8 +271,6 @@ TEST_F(TextStreamFiles, FailedOpenLeavesTheStreamClosed) {
                   Case.Accepted.end())
             << "result " << static_cast<int>(Result);
         EXPECT_EQ(Stream.Mode, TStreamMode::Closed);
-        // The open hands its result over; nothing stays pending.
-        EXPECT_EQ(PendingResult(), TextResult::Ok);
     }
     EXPECT_FALSE(fs::exists(Missing));
     EXPECT_FALSE(fs::exists(Dir / "no-dir"));
@@ -378,13 +376,13 @@ TEST_F(TextStreamFiles, WrongUseEndsTheRunWithTheFailureReport) {
         {"checked open of a missing file",
          [](const std::string& Dir, const std::string&) {
              TextStream Stream;
-             OpenForReadingChecked(Stream, Dir + "/help.txt");
+             CheckOpenResult(OpenForReading(Stream, Dir + "/help.txt"));
          },
          "File not found"},
         {"checked open of a directory",
          [](const std::string& Dir, const std::string&) {
              TextStream Stream;
-             OpenForReadingChecked(Stream, Dir);
+             CheckOpenResult(OpenForReading(Stream, Dir));
          },
          "Access denied"},
     };
