@@ -60,10 +60,6 @@ void CheckOpenResult(TextResult Result);
 
 bool AtEnd(TextStream& Stream);
 
-// The size of the open file in bytes; 0 when it has none known in advance,
-// as a pipe has not.
-std::uint64_t StreamSize(const TextStream& Stream);
-
 // Delivers the next line without its line end. The view points into the
 // stream's buffer or into Spill and stays valid until the next operation on
 // either; a line longer than the buffer is gathered in Spill.
@@ -72,13 +68,6 @@ std::string_view ReadLine(TextStream& Stream, std::string& Spill);
 void WriteText(TextStream& Stream, std::string_view Text);
 void WriteChar(TextStream& Stream, char Byte);
 void WriteInteger(TextStream& Stream, std::int64_t Value);
-// Appends Count blanks with block fills, bytes unconverted.
-void WriteBlanks(TextStream& Stream, std::size_t Count);
-// Makes room for Size bytes (at most BufferSize) at the end of the buffer,
-// writing out what waits there when the room is short, and hands them to
-// the caller to fill; they count as appended, bytes unconverted. The
-// pointer is valid until the next operation on the stream.
-char* ReserveBytes(TextStream& Stream, std::size_t Size);
 void EndWrite(TextStream& Stream);
 void EndLine(TextStream& Stream);
 void CloseStream(TextStream& Stream);

@@ -216,13 +216,6 @@ TEST_F(TextStreamFiles, WritesBytesAsGivenAndCrLfAtEveryLineEnd) {
              }
          },
          ManyLines},
-        {"blanks across two blocks",
-         [](TextStream& Out) {
-             WriteText(Out, "x");
-             WriteBlanks(Out, 2 * BufferSize);
-             WriteText(Out, "y");
-         },
-         std::string("x").append(2 * BufferSize, ' ') + "y"},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
