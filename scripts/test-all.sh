@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the formatting, then builds and runs every test: the release build
 # with its Debian package checked by lintian and the sanitizer build
-# (address and undefined behaviour), both with warnings as errors, the fuzz
-# targets for a bounded time, and the Windows build under wine.
+# (address and undefined behaviour), the same tests compiled by clang, all
+# three with warnings as errors, the fuzz targets for a bounded time, and the
+# Windows build under wine, also with warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 Jobs=$(nproc)
@@ -28,6 +29,11 @@ echo "== sanitizer build"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$Jobs"
 ctest --preset sanitize -j "$Jobs"
+
+echo "== clang build"
+cmake --preset clang
+cmake --build --preset clang -j "$Jobs"
+ctest --preset clang -j "$Jobs"
 
 echo "== fuzz targets (bounded time each)"
 bash fuzz/run.sh -t "${KOLVANTA_FUZZ_SECONDS:-30}" -p 6

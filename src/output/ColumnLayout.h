@@ -20,7 +20,8 @@ inline constexpr std::string_view OutputLineBreak = "\r\n";
 
 // The width in the low 63 bits, the numeric flag in the top bit.
 using TColumnState = std::uint64_t;
-inline constexpr TColumnState NumericColumn = TColumnState{1} << 63;
+inline constexpr int NumericBit = 63;
+inline constexpr TColumnState NumericColumn = TColumnState{1} << NumericBit;
 
 inline std::uint64_t ColumnWidth(TColumnState Column) {
     return Column & ~NumericColumn;
@@ -60,7 +61,7 @@ inline TCellFill LayOutCell(TColumnState Column, std::uint64_t Length) {
     const std::uint64_t Fill = ColumnWidth(Column) - Length;
     // All ones for a numeric column, without a branch: columns of both
     // kinds alternate along every line.
-    const std::uint64_t Numeric = 0 - (Column >> 63);
+    const std::uint64_t Numeric = 0 - (Column >> NumericBit);
     const std::uint64_t Before = Fill & Numeric;
     return {Before, Fill - Before + ColumnGapSize};
 }

@@ -5,10 +5,15 @@
 
 namespace kolvanta {
 namespace {
-// The value of a digit byte in any base up to 16; 16 for any other byte.
+// What DigitValue gives a byte that is no digit: at least every base, so
+// that one comparison with the base rejects it.
+constexpr unsigned char NotADigit = 16;
+
+// The value of a digit byte in any base up to 16; NotADigit for any other
+// byte.
 constexpr std::array<unsigned char, 256> DigitValue = [] {
     std::array<unsigned char, 256> Table{};
-    Table.fill(16);
+    Table.fill(NotADigit);
     for (int Digit = 0; Digit < 10; ++Digit) {
         Table['0' + Digit] = static_cast<unsigned char>(Digit);
     }

@@ -56,9 +56,9 @@ void PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
                       void* Context) {
     Formatter.Columns = Columns;
     Formatter.ColumnCount = ColumnCount;
-    Formatter.LineBody = OutputLineLength(Columns, ColumnCount) - 2;
+    Formatter.LineBody = OutputLineLength(Columns, ColumnCount) - OutputLineBreak.size();
     // Room for a line break at least, so that a line always progresses.
-    Capacity = std::max<std::size_t>(Capacity, 2);
+    Capacity = std::max(Capacity, OutputLineBreak.size());
     if (Formatter.Capacity != Capacity) {
         Formatter.Buffer = std::make_unique_for_overwrite<char[]>(Capacity + BufferPadding);
         Formatter.Capacity = Capacity;
@@ -71,7 +71,6 @@ void PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
     Formatter.Column = 0;
     Formatter.CellStart = 0;
     Formatter.LineDone = 0;
-    Formatter.Records = 0;
 }
 
 void FlushFormatter(TLineFormatter& Formatter) {
@@ -83,7 +82,7 @@ void FlushFormatter(TLineFormatter& Formatter) {
 
 void StartLine(TLineFormatter& Formatter) {
     Formatter.InLine = true;
-    const std::uint64_t Length = Formatter.LineBody + 2;
+    const std::uint64_t Length = Formatter.LineBody + OutputLineBreak.size();
     const std::size_t Left = Formatter.Capacity - Formatter.Used;
     if (Length > Left && Length <= Formatter.Capacity) {
         FlushFormatter(Formatter);
@@ -115,6 +114,5 @@ void TLineFormatter::EndRecord(std::size_t ValueCount) {
     Column = 0;
     CellStart = 0;
     LineDone = 0;
-    ++Records;
 }
 } // namespace kolvanta

@@ -45,7 +45,6 @@ struct TLineFormatter {
     std::size_t Column = 0;
     std::uint64_t CellStart = 0;
     std::uint64_t LineDone = 0;
-    std::uint64_t Records = 0;
 
     void TakeValue(std::size_t ValueColumn, std::string_view Value);
     void EndRecord(std::size_t ValueCount);

@@ -134,10 +134,6 @@ bool ConsoleNeedsConversion();
 // Appends the result to Out.
 void ConvertForConsole(std::string_view Text, std::string& Out);
 
-// The size of an open regular file in bytes; 0 for anything else (a pipe,
-// a terminal, a device), whose size is not known in advance.
-std::uint64_t FileSize(THandle Handle);
-
 // Whether standard error leads to a terminal (a console on Windows), where
 // a status line can be drawn and erased again.
 bool StandardErrorIsTerminal();
@@ -155,10 +151,6 @@ std::string ExecutableDirectory();
 // POSIX, the program's own folder on Windows. Empty when the program's own
 // directory is unknown.
 std::string InstalledDocumentDirectory();
-
-// Tells the system that a large block of memory will be filled and walked
-// through in order, so that it may back it with large pages. Only a hint.
-void AdviseSequentialBlock(void* Block, std::size_t Size);
 
 // Fills Addresses with the return addresses of the current call chain,
 // innermost first, and returns how many it gave. Never allocates.

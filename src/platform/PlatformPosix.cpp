@@ -11,7 +11,6 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <sched.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -337,14 +336,6 @@ void ConvertForConsole(std::string_view Text, std::string& Out) {
     }
 }
 
-std::uint64_t FileSize(THandle Handle) {
-    struct stat Info;
-    if (fstat(static_cast<int>(Handle), &Info) != 0 || !S_ISREG(Info.st_mode)) {
-        return 0;
-    }
-    return static_cast<std::uint64_t>(Info.st_size);
-}
-
 bool StandardErrorIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
 }
@@ -380,21 +371,6 @@ std::string InstalledDocumentDirectory() {
         Directory += "/../share/doc/kolvanta";
     }
     return Directory;
-}
-
-void AdviseSequentialBlock(void* Block, std::size_t Size) {
-#ifdef MADV_HUGEPAGE
-    // Only whole large pages inside the block can be advised.
-    constexpr std::uintptr_t LargePage = std::uintptr_t{2} << 20;
-    const auto Start = (reinterpret_cast<std::uintptr_t>(Block) + LargePage - 1) & ~(LargePage - 1);
-    const auto Stop = (reinterpret_cast<std::uintptr_t>(Block) + Size) & ~(LargePage - 1);
-    if (Stop > Start) {
-        madvise(reinterpret_cast<void*>(Start), Stop - Start, MADV_HUGEPAGE);
-    }
-#else
-    static_cast<void>(Block);
-    static_cast<void>(Size);
-#endif
 }
 
 int CaptureCallChain(void** Addresses, int Capacity) {

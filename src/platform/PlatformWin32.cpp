@@ -392,15 +392,6 @@ void ConvertForConsole(std::string_view Text, std::string& Out) {
     ConvertToCodePage(Text, ConsoleCodePage, Out);
 }
 
-std::uint64_t FileSize(THandle Handle) {
-    LARGE_INTEGER Size;
-    if (GetFileType(ToSystem(Handle)) != FILE_TYPE_DISK ||
-        !GetFileSizeEx(ToSystem(Handle), &Size) || Size.QuadPart < 0) {
-        return 0;
-    }
-    return static_cast<std::uint64_t>(Size.QuadPart);
-}
-
 bool StandardErrorIsTerminal() {
     // Only a console has a mode; a file or a pipe makes the call fail.
     DWORD Mode = 0;
@@ -440,13 +431,6 @@ std::string ExecutableDirectory() {
 std::string InstalledDocumentDirectory() {
     // The program, its help text and its read-me lie side by side.
     return ExecutableDirectory();
-}
-
-void AdviseSequentialBlock(void* Block, std::size_t Size) {
-    // Windows backs ordinary memory with small pages whatever one says;
-    // large pages need a privilege and memory of their own.
-    static_cast<void>(Block);
-    static_cast<void>(Size);
 }
 
 int CaptureCallChain(void** Addresses, int Capacity) {

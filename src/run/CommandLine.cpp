@@ -4,6 +4,9 @@ namespace kolvanta {
 namespace {
 constexpr std::string_view SeparatorOption = "-S:";
 constexpr std::string_view SkipOption = "-N";
+// The input and output names come first, then at most the two options.
+constexpr std::size_t FirstOption = 2;
+constexpr std::size_t MostArguments = FirstOption + 2;
 
 bool IsSeparatorOption(std::string_view Upper) {
     return Upper.starts_with(SeparatorOption);
@@ -15,7 +18,7 @@ bool ParseOptions(TRunState& Run, const TArguments& Arguments) {
     bool OptionsValid = true;
     int SeparatorOptions = 0;
     int SkipOptions = 0;
-    for (std::size_t Index = 2; Index < Arguments.size(); ++Index) {
+    for (std::size_t Index = FirstOption; Index < Arguments.size(); ++Index) {
         const std::string Upper = UpperCaseAscii(Arguments[Index]);
         if (IsSeparatorOption(Upper)) {
             ++SeparatorOptions;
@@ -40,11 +43,11 @@ bool IsHelpRequest(const TArguments& Arguments) {
 }
 
 TUserError ParseCommandLine(TRunState& Run, const TArguments& Arguments) {
-    if (Arguments.size() < 2 || Arguments.size() > 4) {
+    if (Arguments.size() < FirstOption || Arguments.size() > MostArguments) {
         return TUserError::InvalidParameterCount;
     }
     DeriveFileNames(Run, Arguments[0], Arguments[1], platform::NameRule());
-    if (Arguments.size() > 2 && !ParseOptions(Run, Arguments)) {
+    if (Arguments.size() > FirstOption && !ParseOptions(Run, Arguments)) {
         return TUserError::InvalidParameters;
     }
     return TUserError::None;

@@ -11,7 +11,7 @@ unsigned ChooseThreadCount(std::uint64_t Size) {
         char* End = nullptr;
         const unsigned long Count = std::strtoul(Setting, &End, 10);
         if (End != Setting && *End == '\0' && Count > 0) {
-            return static_cast<unsigned>(std::min<unsigned long>(Count, 1024));
+            return static_cast<unsigned>(std::min<unsigned long>(Count, MaxThreadSetting));
         }
     }
     if (Size < SmallInput) {

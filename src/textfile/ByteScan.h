@@ -11,6 +11,9 @@
 #endif
 
 namespace kolvanta {
+// The byte that ends the input wherever it stands.
+inline constexpr char CtrlZ = 0x1A;
+
 inline constexpr std::uint64_t EveryByte = 0x0101010101010101ULL;
 inline constexpr std::uint64_t LowBits = 0x7F7F7F7F7F7F7F7FULL;
 
@@ -125,22 +128,22 @@ inline std::uint64_t MatchBlock64(const char* Block, char Byte1, char Byte2, cha
 #endif
 }
 
-// The first LF, CR or Ctrl-Z (0x1A) in [Start, Stop), or Stop. All three
-// lie below 0x1B, so most words are passed over after one quick test.
+// The first LF, CR or Ctrl-Z in [Start, Stop), or Stop. Ctrl-Z is the
+// highest of the three, so most words are passed over after one quick test.
 inline const char* FindLineEnd(const char* Start, const char* Stop) {
     const char* Scan = Start;
     while (Stop - Scan >= 8) {
         const std::uint64_t Word = LoadWord(Scan);
-        if (MayHoldByteBelow(Word, 0x1B)) {
+        if (MayHoldByteBelow(Word, CtrlZ + 1)) {
             const std::uint64_t Mask =
-                MatchBytes(Word, '\n') | MatchBytes(Word, '\r') | MatchBytes(Word, 0x1A);
+                MatchBytes(Word, '\n') | MatchBytes(Word, '\r') | MatchBytes(Word, CtrlZ);
             if (Mask != 0) {
                 return Scan + FirstMatch(Mask);
             }
         }
         Scan += 8;
     }
-    while (Scan != Stop && *Scan != '\n' && *Scan != '\r' && *Scan != 0x1A) {
+    while (Scan != Stop && *Scan != '\n' && *Scan != '\r' && *Scan != CtrlZ) {
         ++Scan;
     }
     return Scan;

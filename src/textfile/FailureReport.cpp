@@ -24,15 +24,16 @@ struct TReportText {
     void Append(const char* Text) { Append(Text, std::strlen(Text)); }
     void AppendAddress(const void* Address) {
         static constexpr char HexDigits[] = "0123456789ABCDEF";
-        char Digits[17];
+        // Sixteen hexadecimal digits, the width of a 64-bit address.
+        constexpr int AddressDigits = 16;
+        char Digits[AddressDigits];
         auto Value = reinterpret_cast<std::uintptr_t>(Address);
-        for (int Index = 15; Index >= 0; --Index) {
+        for (int Index = AddressDigits - 1; Index >= 0; --Index) {
             Digits[Index] = HexDigits[Value & 0xF];
             Value >>= 4;
         }
-        Digits[16] = '$';
-        Append(Digits + 16, 1);
-        Append(Digits, 16);
+        Append("$");
+        Append(Digits, AddressDigits);
     }
 };
 

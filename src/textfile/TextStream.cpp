@@ -69,26 +69,19 @@ void WriteOut(TextStream& Stream) {
     }
 }
 
-// Appends Size bytes piece by piece, writing out each full buffer first;
-// FillPiece(Out, Done, Piece) puts bytes Done to Done + Piece at Out.
-template <typename TFill> void AppendPieces(TextStream& Stream, std::size_t Size, TFill FillPiece) {
+// Appends bytes as they are, piece by piece, writing out each full buffer
+// first.
+void AppendBytes(TextStream& Stream, const char* Data, std::size_t Size) {
     for (std::size_t Done = 0; Done < Size;) {
         if (Stream.Position == BufferSize) {
             WriteOut(Stream);
             CheckResult();
         }
         const std::size_t Piece = std::min(Size - Done, BufferSize - Stream.Position);
-        FillPiece(Stream.Buffer.data() + Stream.Position, Done, Piece);
+        std::memcpy(Stream.Buffer.data() + Stream.Position, Data + Done, Piece);
         Stream.Position += Piece;
         Done += Piece;
     }
-}
-
-// Appends bytes as they are.
-void AppendBytes(TextStream& Stream, const char* Data, std::size_t Size) {
-    AppendPieces(Stream, Size, [Data](char* Out, std::size_t Done, std::size_t Piece) {
-        std::memcpy(Out, Data + Done, Piece);
-    });
 }
 
 bool CheckWriting(TextStream& Stream) {
@@ -175,10 +168,6 @@ TextStream::~TextStream() {
     }
 }
 
-TextResult PendingResult() {
-    return Pending;
-}
-
 std::size_t FormatResultMessage(TextResult Code, char* Out, std::size_t Capacity) {
     const char* Text = nullptr;
     for (const TResultMessage& Known : ResultMessages) {
@@ -214,10 +203,6 @@ TextResult CreateForWriting(TextStream& Stream, const std::string& Name) {
     return TakeResult();
 }
 
-void OpenForReadingChecked(TextStream& Stream, const std::string& Name) {
-    CheckOpenResult(OpenForReading(Stream, Name));
-}
-
 void CheckOpenResult(TextResult Result) {
     SetResult(Result);
     CheckResult();
@@ -231,10 +216,6 @@ bool AtEnd(TextStream& Stream) {
         return true;
     }
     return Stream.Buffer[Stream.Position] == CtrlZ;
-}
-
-std::uint64_t StreamSize(const TextStream& Stream) {
-    return Stream.Mode == TStreamMode::Closed ? 0 : platform::FileSize(Stream.Handle);
 }
 
 std::string_view ReadLine(TextStream& Stream, std::string& Spill) {
@@ -332,27 +313,6 @@ void WriteInteger(TextStream& Stream, std::int64_t Value) {
         Digits[--Start] = '-';
     }
     AppendBytes(Stream, Digits + Start, sizeof Digits - Start);
-}
-
-void WriteBlanks(TextStream& Stream, std::size_t Count) {
-    if (CheckWriting(Stream)) {
-        AppendPieces(Stream, Count, [](char* Out, std::size_t, std::size_t Piece) {
-            std::memset(Out, ' ', Piece);
-        });
-    }
-}
-
-char* ReserveBytes(TextStream& Stream, std::size_t Size) {
-    if (!CheckWriting(Stream)) {
-        return nullptr;
-    }
-    if (BufferSize - Stream.Position < Size) {
-        WriteOut(Stream);
-        CheckResult();
-    }
-    char* Room = Stream.Buffer.data() + Stream.Position;
-    Stream.Position += Size;
-    return Room;
 }
 
 void EndWrite(TextStream& Stream) {

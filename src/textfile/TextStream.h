@@ -25,9 +25,6 @@ enum class TStreamMode : std::uint8_t { Closed, Reading, Writing };
 // Files are read and written in blocks of this size.
 inline constexpr std::size_t BufferSize = 64 * 1024;
 
-// The byte that ends the input wherever it stands.
-inline constexpr char CtrlZ = 0x1A;
-
 struct TextStream {
     TextStream() = default;
     TextStream(const TextStream&) = delete;
@@ -50,10 +47,6 @@ struct TextStream {
     std::array<char, BufferSize> Buffer;
 };
 
-// The result of the last operation, one for the whole run. Opening returns
-// and clears it; every other operation has it checked.
-TextResult PendingResult();
-
 // Texts of the result codes, as the failure report prints them. Writes into
 // Out (at least 40 bytes) without allocating and returns the length.
 std::size_t FormatResultMessage(TextResult Code, char* Out, std::size_t Capacity);
@@ -61,18 +54,11 @@ std::size_t FormatResultMessage(TextResult Code, char* Out, std::size_t Capacity
 [[nodiscard]] TextResult OpenForReading(TextStream& Stream, const std::string& Name);
 [[nodiscard]] TextResult CreateForWriting(TextStream& Stream, const std::string& Name);
 
-// Opens for reading and has the result checked, as the help file is.
-void OpenForReadingChecked(TextStream& Stream, const std::string& Name);
-
 // Has the result of an open checked after the fact: anything but Ok ends
 // the run with the failure report.
 void CheckOpenResult(TextResult Result);
 
 bool AtEnd(TextStream& Stream);
-
-// The size of the open file in bytes; 0 when it has none known in advance,
-// as a pipe has not.
-std::uint64_t StreamSize(const TextStream& Stream);
 
 // Delivers the next line without its line end. The view points into the
 // stream's buffer or into Spill and stays valid until the next operation on
@@ -82,13 +68,6 @@ std::string_view ReadLine(TextStream& Stream, std::string& Spill);
 void WriteText(TextStream& Stream, std::string_view Text);
 void WriteChar(TextStream& Stream, char Byte);
 void WriteInteger(TextStream& Stream, std::int64_t Value);
-// Appends Count blanks with block fills, bytes unconverted.
-void WriteBlanks(TextStream& Stream, std::size_t Count);
-// Makes room for Size bytes (at most BufferSize) at the end of the buffer,
-// writing out what waits there when the room is short, and hands them to
-// the caller to fill; they count as appended, bytes unconverted. The
-// pointer is valid until the next operation on the stream.
-char* ReserveBytes(TextStream& Stream, std::size_t Size);
 void EndWrite(TextStream& Stream);
 void EndLine(TextStream& Stream);
 void CloseStream(TextStream& Stream);

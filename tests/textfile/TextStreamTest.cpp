@@ -216,13 +216,6 @@ TEST_F(TextStreamFiles, WritesBytesAsGivenAndCrLfAtEveryLineEnd) {
              }
          },
          ManyLines},
-        {"blanks across two blocks",
-         [](TextStream& Out) {
-             WriteText(Out, "x");
-             WriteBlanks(Out, 2 * BufferSize);
-             WriteText(Out, "y");
-         },
-         std::string("x").append(2 * BufferSize, ' ') + "y"},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -271,8 +264,6 @@ TEST_F(TextStreamFiles, FailedOpenLeavesTheStreamClosed) {
                   Case.Accepted.end())
             << "result " << static_cast<int>(Result);
         EXPECT_EQ(Stream.Mode, TStreamMode::Closed);
-        // The open hands its result over; nothing stays pending.
-        EXPECT_EQ(PendingResult(), TextResult::Ok);
     }
     EXPECT_FALSE(fs::exists(Missing));
     EXPECT_FALSE(fs::exists(Dir / "no-dir"));
@@ -378,13 +369,13 @@ TEST_F(TextStreamFiles, WrongUseEndsTheRunWithTheFailureReport) {
         {"checked open of a missing file",
          [](const std::string& Dir, const std::string&) {
              TextStream Stream;
-             OpenForReadingChecked(Stream, Dir + "/help.txt");
+             CheckOpenResult(OpenForReading(Stream, Dir + "/help.txt"));
          },
          "File not found"},
         {"checked open of a directory",
          [](const std::string& Dir, const std::string&) {
              TextStream Stream;
-             OpenForReadingChecked(Stream, Dir);
+             CheckOpenResult(OpenForReading(Stream, Dir));
          },
          "Access denied"},
     };
