@@ -2,7 +2,7 @@
 # the corpus replays that run as plain tests (Replay.cmake).
 # Target NAME lives in fuzz/<Name>Fuzz.cpp and keeps its seed corpus in
 # fuzz/corpus/NAME/.
-set(KOLVANTA_FUZZ_TARGETS trim integer stream)
+set(KOLVANTA_FUZZ_TARGETS trim integer stream conversion)
 set(KOLVANTA_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # kolvanta_fuzz_source(NAME OUT_VAR): the source file of target NAME.

@@ -10,7 +10,7 @@
 #   -p PARALLEL  how many targets run at once (default 1)
 #   -b BUILD_DIR the build folder (default build/fuzz in the repository)
 #   -n           run without building first
-#   TARGET       trim, split, integer, stream, convert or engine (default: all)
+#   TARGET       trim, integer, stream or conversion (default: all)
 set -u
 
 Root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,7 +31,7 @@ while getopts t:p:b:n Option; do
     esac
 done
 shift $((OPTIND - 1))
-Targets=${*:-trim split integer stream convert engine}
+Targets=${*:-trim integer stream conversion}
 
 if [ "$BuildFirst" = 1 ]; then
     CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S "$Root" -B "$Build" -DCMAKE_BUILD_TYPE=Release \
@@ -70,7 +70,7 @@ Summary() {
     Memory=$(sed -n 's/^stat::peak_rss_mb: *//p' "$Log")
     Found=$(find "$Build/artifacts/$Name" -type f -newer "$Build/logs/$Name.start" | wc -l |
         tr -d ' ')
-    printf '%-8s %ss  runs %s  exec/s %s  new units %s  peak rss %s MB  artifacts %s  status %s\n' \
+    printf '%-10s %ss  runs %s  exec/s %s  new units %s  peak rss %s MB  artifacts %s  status %s\n' \
         "$Name" "$Seconds" "${Runs:-?}" "${Speed:-?}" "${Added:-?}" "${Memory:-?}" "$Found" "$Status"
     if [ "$Status" != 0 ] || [ "$Found" != 0 ]; then
         printf '  finding in %s; the log ends:\n' "$Name"

@@ -1,0 +1,195 @@
+// The whole conversion engine against a plain model of the conversion rules,
+// written here in the simplest way: cut the input into lines, trim each line
+// whole, cut it at every separator byte, trim and unquote every piece, then
+// measure the columns and lay out the cells. The model shares only the blank
+// set and the integer test with the program. The engine runs over the input
+// file on one thread with its own sizes, and then with tiny chunks, windows
+// and output buffers on one to four threads, so that every boundary a chunk,
+// a window or a buffer can cut falls somewhere; each run must give the
+// model's bytes and record count, and no failure.
+//
+// Input layout: the separator byte (0 to FE stand for 1 to FF), the options
+// byte (bit 0 -N, bits 1 and 2 the threads less one, bits 3 to 6 the output
+// buffer), the sizes byte (low half the chunk, high half the window), then
+// the file.
+#include "FuzzSupport.h"
+#include "output/IntegerTest.h"
+#include "platform/Platform.h"
+#include "run/TableConversion.h"
+#include "table/BlankTrimmer.h"
+#include "table/LineScanner.h"
+#include "textfile/ByteSource.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+using kolvanta::fuzz::CheckProperty;
+using TRecord = std::vector<std::string>;
+
+struct TModelResult {
+    std::uint64_t Records = 0;
+    std::string Output;
+};
+
+// The line trimmed whole: blank characters off the start, but none of those
+// that begin with the separator byte, and blank characters off the end.
+std::string_view TrimLine(std::string_view Line, char Separator) {
+    const std::string_view Kept = kolvanta::TrimBlanks(Line);
+    if (Kept.empty()) {
+        return Kept;
+    }
+    std::size_t Begin = 0;
+    while (Line[Begin] != Separator) {
+        const std::size_t Length = kolvanta::BlankLengthAt(Line.substr(Begin));
+        if (Length == 0) {
+            break;
+        }
+        Begin += Length;
+    }
+    const std::size_t End = static_cast<std::size_t>(Kept.data() - Line.data()) + Kept.size();
+    return Line.substr(Begin, End - Begin);
+}
+
+// A value framed by double quotes loses them, and a doubled quote inside
+// becomes one.
+std::string CleanPiece(std::string_view Piece) {
+    const std::string_view Value = kolvanta::TrimBlanks(Piece);
+    if (Value.size() < 2 || Value.front() != '"' || Value.back() != '"') {
+        return std::string(Value);
+    }
+    std::string Clean;
+    for (std::size_t Pos = 1; Pos + 1 < Value.size(); ++Pos) {
+        Clean += Value[Pos];
+        if (Value[Pos] == '"' && Pos + 2 < Value.size() && Value[Pos + 1] == '"') {
+            ++Pos;
+        }
+    }
+    return Clean;
+}
+
+// Every separator ends a value; one at the very end adds no empty value.
+TRecord CutLine(std::string_view Line, char Separator) {
+    TRecord Values;
+    std::size_t Start = 0;
+    for (std::size_t Pos = 0; Pos < Line.size(); ++Pos) {
+        if (Line[Pos] == Separator) {
+            Values.push_back(CleanPiece(Line.substr(Start, Pos - Start)));
+            Start = Pos + 1;
+        }
+    }
+    if (Start < Line.size() || Values.empty()) {
+        Values.push_back(CleanPiece(Line.substr(Start)));
+    }
+    return Values;
+}
+
+TModelResult ConvertByModel(std::string_view Input, char Separator, bool Skip) {
+    TModelResult Result;
+    std::vector<TRecord> Rows;
+    for (const std::string_view Line : kolvanta::fuzz::CutIntoLines(Input)) {
+        const std::string_view Trimmed = TrimLine(Line, Separator);
+        if (Trimmed.empty()) {
+            continue;
+        }
+        ++Result.Records;
+        if (!(Skip && Result.Records == 1)) {
+            Rows.push_back(CutLine(Trimmed, Separator));
+        }
+    }
+    std::size_t Columns = 0;
+    for (const TRecord& Row : Rows) {
+        Columns = std::max(Columns, Row.size());
+    }
+    std::vector<std::size_t> Width(Columns, 0);
+    std::vector<bool> Numeric(Columns, false);
+    for (TRecord& Row : Rows) {
+        Row.resize(Columns);
+        for (std::size_t Column = 0; Column < Columns; ++Column) {
+            Width[Column] = std::max(Width[Column], Row[Column].size());
+            Numeric[Column] = Numeric[Column] || kolvanta::IsInteger(Row[Column]);
+        }
+    }
+    for (const TRecord& Row : Rows) {
+        for (std::size_t Column = 0; Column < Columns; ++Column) {
+            const std::string Fill(Width[Column] - Row[Column].size(), ' ');
+            Result.Output += Numeric[Column] ? Fill + Row[Column] : Row[Column] + Fill;
+            Result.Output += "  ";
+        }
+        Result.Output += "\r\n";
+    }
+    return Result;
+}
+
+void PrintEscaped(const char* Label, std::string_view Bytes) {
+    std::fprintf(stderr, "%s (%zu bytes): ", Label, Bytes.size());
+    for (const char Byte : Bytes) {
+        const auto Value = static_cast<unsigned char>(Byte);
+        if (Value >= 0x20 && Value < 0x7F && Value != '\\') {
+            std::fputc(Value, stderr);
+        } else {
+            std::fprintf(stderr, "\\x%02X", Value);
+        }
+    }
+    std::fputc('\n', stderr);
+}
+
+void CheckSame(const TModelResult& Expected, const kolvanta::TConversionOutcome& Outcome,
+               const std::string& Output, const char* Run) {
+    if (Outcome.Records != Expected.Records || Output != Expected.Output) {
+        std::fprintf(stderr, "%s: the engine counted %llu records, the model %llu\n", Run,
+                     static_cast<unsigned long long>(Outcome.Records),
+                     static_cast<unsigned long long>(Expected.Records));
+        PrintEscaped("engine", Output);
+        PrintEscaped("model ", Expected.Output);
+    }
+    CheckProperty(Outcome.FailureCode == kolvanta::TextResult::Ok && !Outcome.OutOfMemory,
+                  "the engine converts without a failure");
+    CheckProperty(Outcome.Records == Expected.Records, "the engine counts the model's records");
+    CheckProperty(Output == Expected.Output, "the engine writes the model's bytes");
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    if (Size < 3) {
+        return 0;
+    }
+    const auto SeparatorByte = static_cast<unsigned char>(Data[0] % 255 + 1);
+    kolvanta::TConversionSettings Settings;
+    Settings.Separator = static_cast<char>(SeparatorByte);
+    Settings.SkipFirstLine = (Data[1] & 1) != 0;
+    const std::string_view Input = kolvanta::fuzz::ViewBytes(Data + 3, Size - 3);
+    const TModelResult Expected = ConvertByModel(Input, Settings.Separator, Settings.SkipFirstLine);
+
+    const std::string Name = kolvanta::fuzz::ScratchFile("conversion-input");
+    kolvanta::fuzz::WriteWholeFile(Name, Input);
+    kolvanta::platform::THandle Handle = kolvanta::platform::NoHandle;
+    CheckProperty(kolvanta::platform::OpenFileForReading(Name, Handle) == kolvanta::TextResult::Ok,
+                  "the input opens");
+    const kolvanta::TByteSource Source = kolvanta::FileSource(Handle, Input.size());
+    for (int Round = 0; Round < 2; ++Round) {
+        kolvanta::TConversionSettings Trial = Settings;
+        Trial.Threads = 1;
+        if (Round == 1) {
+            Trial.Threads = 1 + (Data[1] >> 1) % 4;
+            Trial.OutputBufferSize = 1 + (Data[1] >> 3) % 16;
+            Trial.ChunkSize = 1 + Data[2] % 16;
+            Trial.WindowSize = kolvanta::SmallestWindow + (Data[2] >> 4);
+        }
+        std::string Output;
+        kolvanta::TOutputTarget Target;
+        Target.Memory = &Output;
+        const kolvanta::TConversionOutcome Outcome =
+            kolvanta::ConvertSource(Source, Target, Trial, nullptr);
+        CheckSame(Expected, Outcome, Output,
+                  Round == 0 ? "one thread, default sizes" : "tiny chunks and windows");
+    }
+    CheckProperty(kolvanta::platform::CloseFile(Handle) == kolvanta::TextResult::Ok,
+                  "the input closes");
+    return 0;
+}
