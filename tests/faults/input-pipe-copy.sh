@@ -4,8 +4,8 @@
 # copy never has a name in the folder and never outlives the run.
 #   large        200 MB through the pipe: the same bytes as the regular file,
 #                peak resident memory within the bound of a regular file
-#                (64 MiB, 8 bytes per column and thread, the longest value),
-#                and TMPDIR as empty afterwards as before
+#                (64 MiB, 8 bytes per column and thread, the longest value;
+#                not in a sanitized build), and TMPDIR empty afterwards
 #   full-folder  TMPDIR on a 64 KiB file system (a tmpfs in a mount
 #                namespace of its own) and 1 MB through the pipe: the failure
 #                report "Disk Full", exit status 217, an empty output, and
@@ -33,8 +33,13 @@ CheckFolderEmpty() {
 
 case $Case in
 large)
-    [ "${KOLVANTA_SANITIZED:-0}" = 0 ] || Skip "a sanitized build holds freed memory"
-    [ -x /usr/bin/time ] && /usr/bin/time -f %M true >/dev/null 2>&1 || Skip "no GNU time"
+    # The bound holds only where GNU time measures it, and not in a
+    # sanitized build, which holds freed memory.
+    Measure=""
+    if [ "${KOLVANTA_SANITIZED:-0}" = 0 ] && [ -x /usr/bin/time ] &&
+        /usr/bin/time -f %M true >/dev/null 2>&1; then
+        Measure="/usr/bin/time -f %M -o $Scratch/rss"
+    fi
     Threads=4
     yes 'abcdefgh;12345678;ijklmnop;-42' | head -c 200000000 >"$Work/file.csv"
     RunProgram "$Work" "$Scratch" env KOLVANTA_THREADS=$Threads "$Binary" file file
@@ -42,18 +47,21 @@ large)
     cp "$Scratch/stdout" "$Scratch/file-stdout"
     cat "$Work/file.csv" >"$Work/data.csv" &
     Writer=$!
-    RunProgram "$Work" "$Scratch" env TMPDIR="$Folder" KOLVANTA_THREADS=$Threads \
-        /usr/bin/time -f %M -o "$Scratch/rss" "$Binary" data out
+    # shellcheck disable=SC2086 # Measure is a command and its arguments
+    RunProgram "$Work" "$Scratch" env TMPDIR="$Folder" KOLVANTA_THREADS=$Threads $Measure \
+        "$Binary" data out
     wait "$Writer" || Fail "the writer of the pipe failed"
     CheckStatus 0 "$Status"
     CompareFiles "standard output" "$Scratch/file-stdout" "$Scratch/stdout"
     CompareFiles out.txt "$Work/file.txt" "$Work/out.txt"
     CheckFolderEmpty
-    Rss=$(tail -n 1 "$Scratch/rss")
-    # Four columns, the longest value 8 bytes.
-    Bound=$(((64 * 1024 * 1024 + 8 * 4 * Threads + 8) / 1024))
-    [ "$Rss" -le "$Bound" ] || Fail "peak resident set $Rss KiB, bound $Bound KiB"
-    echo "peak resident set $Rss KiB, bound $Bound KiB"
+    if [ -n "$Measure" ]; then
+        Rss=$(tail -n 1 "$Scratch/rss")
+        # Four columns, the longest value 8 bytes.
+        Bound=$(((64 * 1024 * 1024 + 8 * 4 * Threads + 8) / 1024))
+        [ "$Rss" -le "$Bound" ] || Fail "peak resident set $Rss KiB, bound $Bound KiB"
+        echo "peak resident set $Rss KiB, bound $Bound KiB"
+    fi
     ;;
 full-folder)
     command -v unshare >/dev/null 2>&1 || Skip "unshare is not installed"
