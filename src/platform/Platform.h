@@ -96,6 +96,14 @@ TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size);
 
 TextResult CloseFile(THandle Handle);
 
+// Creates a file that no name leads to, open for reading and writing and
+// for no one else, in the temporary folder: the one TMPDIR names, else the
+// system's own (/tmp on POSIX; on Windows the folder TMP or TEMP names).
+// The system removes it when its handle is closed or the process ends,
+// however it ends, so that it never outlives the run. Ok and the handle, or
+// a result code (a full folder is DiskFull).
+TextResult CreateTemporaryFile(THandle& Handle);
+
 // Reads up to Size bytes from byte Offset of a file on, whatever the
 // handle's own position, so that several threads may read one handle at
 // once. The handle's position afterwards is unspecified (Windows moves it),

@@ -210,6 +210,47 @@ TextResult CreateFileForWriting(const std::string& Name, THandle& Handle) {
     return TextResult::Ok;
 }
 
+namespace {
+std::string TemporaryFolder() {
+    const char* const Named = std::getenv("TMPDIR");
+    return Named != nullptr && *Named != '\0' ? std::string(Named) : std::string("/tmp");
+}
+
+// Where the system cannot make a file without a name, one is made under a
+// name no one else can guess or take and unlinked at once: only a kill
+// between the two calls could leave it behind.
+TextResult CreateUnlinkedFile(const std::string& Folder, THandle& Handle) {
+    std::string Name = Folder + "/kolvanta-XXXXXX";
+    // mkstemp creates the file with mode 0600.
+    const int Descriptor = mkstemp(Name.data());
+    if (Descriptor < 0) {
+        return MapError(errno);
+    }
+    unlink(Name.c_str());
+    fcntl(Descriptor, F_SETFD, FD_CLOEXEC);
+    Handle = Descriptor;
+    return TextResult::Ok;
+}
+} // namespace
+
+TextResult CreateTemporaryFile(THandle& Handle) {
+    Handle = NoHandle;
+    const std::string Folder = TemporaryFolder();
+#ifdef O_TMPFILE
+    const int Descriptor = open(Folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (Descriptor >= 0) {
+        Handle = Descriptor;
+        return TextResult::Ok;
+    }
+    // A kernel or a file system without unnamed files says so with one of
+    // these; any other error is the folder's own.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return MapError(errno);
+    }
+#endif
+    return CreateUnlinkedFile(Folder, Handle);
+}
+
 TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead) {
     BytesRead = 0;
     for (;;) {

@@ -291,6 +291,51 @@ TextResult CreateFileForWriting(const std::string& Name, THandle& Handle) {
     return OpenSharingReads(Name, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, Handle);
 }
 
+namespace {
+// The folder TMPDIR names, else the one GetTempPathW gives (from TMP, TEMP
+// or the user's profile), with a separator at the end.
+std::wstring TemporaryFolder() {
+    std::wstring Folder(MAX_PATH + 1, L'\0');
+    DWORD Length = GetEnvironmentVariableW(L"TMPDIR", Folder.data(), MAX_PATH + 1);
+    if (Length == 0 || Length > MAX_PATH) {
+        Length = GetTempPathW(MAX_PATH + 1, Folder.data());
+    }
+    Folder.resize(Length <= MAX_PATH ? Length : 0);
+    if (!Folder.empty() && Folder.back() != L'\\' && Folder.back() != L'/') {
+        Folder += L'\\';
+    }
+    return Folder;
+}
+} // namespace
+
+TextResult CreateTemporaryFile(THandle& Handle) {
+    Handle = NoHandle;
+    const std::wstring Folder = TemporaryFolder();
+    // The process number and the clock make the name unique to this run; a
+    // name taken all the same is tried again with the next number.
+    const unsigned long long Stamp =
+        (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^ GetTickCount64();
+    constexpr int Attempts = 100;
+    for (int Attempt = 0; Attempt < Attempts; ++Attempt) {
+        const std::wstring Name = Folder + L"kolvanta-" + std::to_wstring(Stamp) + L"-" +
+                                  std::to_wstring(Attempt) + L".tmp";
+        // Shared with no one, and deleted by the system when the last handle
+        // goes, which a killed process's handles do too.
+        const HANDLE File =
+            CreateFileW(Name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (File != INVALID_HANDLE_VALUE) {
+            Handle = FromSystem(File);
+            return TextResult::Ok;
+        }
+        const DWORD Error = GetLastError();
+        if (Error != ERROR_FILE_EXISTS && Error != ERROR_ALREADY_EXISTS) {
+            return MapSystemError(Error);
+        }
+    }
+    return MapSystemError(ERROR_FILE_EXISTS);
+}
+
 TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead) {
     BytesRead = 0;
     DWORD Got = 0;

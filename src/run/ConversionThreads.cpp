@@ -43,7 +43,7 @@ std::size_t ThreadsFor(const TShared& Shared, std::size_t Workers) {
 
 void ShowDone(const TWorker& Worker) {
     const TShared& Shared = *Worker.Shared;
-    if (Worker.Draws && (Shared.ShowsMeasuring || Shared.Phase != TProgressPhase::Reading)) {
+    if (Worker.Draws) {
         ShowProgress(Shared.Phase, Shared.BytesDone.load(std::memory_order_relaxed),
                      Shared.ProgressTotal);
     }

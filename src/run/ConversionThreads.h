@@ -48,9 +48,6 @@ struct TShared {
     std::condition_variable TurnChanged;
     // What the progress line shows: bytes read or written by all threads.
     TProgressPhase Phase = TProgressPhase::Reading;
-    // Stored input was shown while it was read; measuring it in memory is
-    // quick and is not shown again.
-    bool ShowsMeasuring = true;
     std::uint64_t ProgressTotal = 0;
     std::atomic<std::uint64_t> BytesDone{0};
     // The first failure of any thread.

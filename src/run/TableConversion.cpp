@@ -4,6 +4,7 @@
 #include "run/MeasuringPass.h"
 #include "run/WritingPass.h"
 #include "textfile/FailureReport.h"
+#include "textfile/InputCopy.h"
 
 #include <algorithm>
 #include <vector>
@@ -73,7 +74,6 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputTarget&
     Shared.Output = &Output;
     Shared.Limit = Source.Size;
     Shared.ProgressTotal = Source.Size;
-    Shared.ShowsMeasuring = Source.Stored == nullptr;
     std::vector<TWorker> Workers(std::max(1u, Settings.Threads));
     for (TWorker& Worker : Workers) {
         Worker.Shared = &Shared;
@@ -126,19 +126,18 @@ std::uint64_t ConvertStreams(TextStream& InFile, TextStream& OutFile,
     TConversionSettings Chosen = Settings;
     TOutputTarget Output;
     Output.Handle = OutFile.Handle;
-    TConversionOutcome Outcome;
-    if (Facts.IsRegular && Facts.Size > 0) {
-        if (Chosen.Threads == 0) {
-            Chosen.Threads = ChooseThreadCount(Facts.Size);
-        }
-        Outcome = ConvertSource(FileSource(InFile.Handle, Facts.Size), Output, Chosen, &Facts);
-    } else {
-        // Read once as it comes, then both passes over what was stored.
-        TStoredInput Stored;
-        StoreStream(InFile, Stored);
-        Chosen.Threads = 1;
-        Outcome = ConvertSource(StoredSource(Stored), Output, Chosen, nullptr);
+    // An input read once is copied as it comes, and both passes read the
+    // copy. No one else can reach the copy, so it cannot change between
+    // the passes and is not checked again.
+    TInputCopy Copy;
+    const bool ReadOnce = !Facts.IsRegular || Facts.Size == 0;
+    const TByteSource Source =
+        ReadOnce ? CopyInput(InFile, Copy) : FileSource(InFile.Handle, Facts.Size);
+    if (Chosen.Threads == 0) {
+        Chosen.Threads = ChooseThreadCount(Source.Size);
     }
+    const TConversionOutcome Outcome =
+        ConvertSource(Source, Output, Chosen, ReadOnce ? nullptr : &Facts);
     if (Outcome.OutOfMemory) {
         ReportOutOfMemory();
     }

@@ -9,8 +9,8 @@
 // counter; a chunk owns the lines that start in it. Every output line has
 // the same length, and the chunks' output reaches the file in input order.
 // An input that cannot be read twice (a pipe, a device, a file whose size
-// reads as 0) is first stored in memory as it comes and then run through
-// the same two passes on one thread.
+// reads as 0) is first copied as it comes into a temporary file, which the
+// same two passes then read as a regular file, on as many threads.
 #pragma once
 #include "platform/Platform.h"
 #include "run/ThreadCount.h"

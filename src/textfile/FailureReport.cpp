@@ -3,7 +3,10 @@
 #include "platform/Platform.h"
 #include "textfile/ProgressLine.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace kolvanta {
 namespace {
@@ -39,6 +42,15 @@ struct TReportText {
 
 [[noreturn]] void EndWithReport(const char* KindName, const char* Message, std::size_t Length,
                                 const void* Address) {
+    // Threads of one conversion may run out of memory at the same moment,
+    // and the run ends with one report: the first thread writes it, any
+    // other waits for the end of the process.
+    static std::atomic_flag Reporting;
+    if (Reporting.test_and_set()) {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    }
     void* CallChain[MaxCallChain];
     const int Depth = platform::CaptureCallChain(CallChain, MaxCallChain);
 

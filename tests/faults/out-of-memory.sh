@@ -2,12 +2,10 @@
 # Memory runs out while the input is read: the process may use 64 MiB of
 # address space, enough to start and to convert a small file, and the input
 # is twice as large. It comes through a named pipe, which can be read only
-# once and so is stored whole before it is measured (a regular file is read
-# twice instead and needs no memory for its size: memory-bound.sh). The
-# failure report names "Out of memory", the exit status is 217, no result
-# line follows the banner, and the output file, created before reading
-# began, is still empty.
-#   many-records   many short records fill the table
+# once; its copy lies in a temporary file, not in memory (input-pipe-copy.sh),
+# but a value is held whole while it is measured. The failure report names
+# "Out of memory", the exit status is 217, no result line follows the
+# banner, and the output file, created before reading began, is still empty.
 #   one-long-line  one line without a line end grows until memory runs out
 # The sanitizers reserve address space in bulk, so a sanitized build
 # (KOLVANTA_SANITIZED=1 in the environment) skips.
@@ -32,9 +30,6 @@ ExpectStdout "Successful conversion of 2 records to text lines."
 [ "$Failed" = 0 ] || { echo "the limit is too low for this system"; Finish "out-of-memory-$Case"; }
 
 case $Case in
-many-records)
-    yes 'abcdefgh;12345678;ijklmnop' | head -c $InputSize >"$Scratch/input"
-    ;;
 one-long-line)
     head -c $InputSize /dev/zero | tr '\000' 'a' >"$Scratch/input"
     ;;

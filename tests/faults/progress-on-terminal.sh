@@ -2,7 +2,8 @@
 # The progress line, on a real (pseudo-)terminal. The input is a named pipe
 # fed slowly for about two seconds, so the conversion outlasts the second
 # after which the line appears, and its size is unknown, so the line shows
-# the bytes alone.
+# the bytes alone while the pipe is copied; measuring and writing the copy,
+# whose size is known, show the share done too.
 #   - Standard output and standard error on the terminal: progress lines
 #     appear, each one covers the one before, the last is erased with CR,
 #     blanks, CR, and then the result line arrives whole; without the
@@ -76,7 +77,7 @@ LC_ALL=C awk -v Clean="$Scratch/both.clean" -v Result="Successful conversion of 
         Bare = Text
         sub(/ +$/, "", Bare)
         if (Bare ~ /^reading [0-9]+(\.[0-9])? (B|kB|MB)$/ ||
-            Bare ~ /^writing [0-9]+ %  [0-9]+(\.[0-9])? of [0-9]+(\.[0-9])? (B|kB|MB)$/) {
+            Bare ~ /^(reading|writing) [0-9]+ %  [0-9]+(\.[0-9])? of [0-9]+(\.[0-9])? (B|kB|MB)$/) {
             if (Erased) Problem("a progress line after the erasing: \"" Bare "\"")
             if (length(Text) < Longest) Problem("\"" Bare "\" leaves part of a longer line standing")
             if (length(Text) > Longest) Longest = length(Text)

@@ -1,6 +1,7 @@
 // The Windows layer: names with backslashes and drive letters, the share
 // modes of the two opens, the existence test, the error numbers, the
-// splitting of the UTF-16 command line and the code page conversion.
+// splitting of the UTF-16 command line, the code page conversion and the
+// temporary file.
 #include "TestSupport.h"
 #include "platform/Platform.h"
 #include "platform/PlatformWin32.h"
@@ -410,6 +411,32 @@ TEST(Win32Process, AMissingStandardHandleIsNotWrittenTo) {
         SCOPED_TRACE(Missing);
         EXPECT_EQ(platform::WriteBlock(Missing, "banner", 6), platform::TextResult::Ok);
     }
+}
+
+// The temporary file has a name while it is open, the system removes it
+// when the handle goes, and no one else may open it meanwhile.
+TEST_F(Win32Files, TemporaryFileGoesWhenItsHandleCloses) {
+    ASSERT_EQ(_putenv_s("TMPDIR", Dir.string().c_str()), 0);
+    platform::THandle Handle = platform::NoHandle;
+    const platform::TextResult Created = platform::CreateTemporaryFile(Handle);
+    _putenv_s("TMPDIR", "");
+    ASSERT_EQ(Created, platform::TextResult::Ok);
+    const std::string Bytes = "a;b\r\n\x1A\xFF";
+    EXPECT_EQ(platform::WriteBlock(Handle, Bytes.data(), Bytes.size()), platform::TextResult::Ok);
+    std::string Back(Bytes.size(), '\0');
+    std::size_t Got = 0;
+    EXPECT_EQ(platform::ReadBlockAt(Handle, 0, Back.data(), Back.size(), Got),
+              platform::TextResult::Ok);
+    EXPECT_EQ(Back.substr(0, Got), Bytes);
+    std::vector<fs::path> Entries(fs::directory_iterator(Dir), fs::directory_iterator{});
+    ASSERT_EQ(Entries.size(), 1u);
+    platform::THandle Other = platform::NoHandle;
+    if (platform::OpenFileForReading(Entries[0].string(), Other) == platform::TextResult::Ok) {
+        Hold(Other);
+        ADD_FAILURE() << "another open of the temporary file succeeded";
+    }
+    EXPECT_EQ(platform::CloseFile(Handle), platform::TextResult::Ok);
+    EXPECT_TRUE(fs::is_empty(Dir));
 }
 
 TEST(Win32Process, CapturesTheCallChain) {

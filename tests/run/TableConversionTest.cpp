@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "table/LineScanner.h"
 #include "textfile/ByteSource.h"
+#include "textfile/InputCopy.h"
 #include "textfile/TextStream.h"
 
 #include <filesystem>
@@ -89,22 +90,27 @@ void ExpectConverts(const TCase& Case, const TByteSource& Source, const TCut& Cu
     EXPECT_EQ(Output, Case.Expected);
 }
 
+// Every case over the file itself and over the temporary copy that an
+// input read once goes through, which ends at the first Ctrl-Z.
 TEST(ConvertSource, GivesTheSameTableWhereverChunksWindowsAndBuffersCut) {
     const TScratchDir Scratch("kolvanta-conversion-");
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        TStoredInput Stored;
-        AppendStored(Stored, Case.Input.data(), Case.Input.size());
         const std::filesystem::path Path = Scratch.Dir() / "input.csv";
         ASSERT_TRUE(WriteFileBytes(Path, Case.Input));
         TextStream In;
         ASSERT_EQ(OpenForReading(In, Path.string()), TextResult::Ok);
+        TextStream ReadOnce;
+        ASSERT_EQ(OpenForReading(ReadOnce, Path.string()), TextResult::Ok);
+        TInputCopy Copy;
+        const TByteSource Copied = CopyInput(ReadOnce, Copy);
+        CloseStream(ReadOnce);
         for (const TCut& Cut : Cuts) {
             SCOPED_TRACE(testing::Message()
                          << "chunk " << Cut.Chunk << ", window " << Cut.Window << ", buffer "
                          << Cut.Buffer << ", threads " << Cut.Threads);
-            ExpectConverts(Case, StoredSource(Stored), Cut);
             ExpectConverts(Case, FileSource(In.Handle, Case.Input.size()), Cut);
+            ExpectConverts(Case, Copied, Cut);
         }
         CloseStream(In);
     }

@@ -1,0 +1,38 @@
+// The copy of an input that can be read only once (a pipe, a device, a file
+// whose size reads as 0): its bytes, as they come and up to its first
+// Ctrl-Z, go into an unnamed temporary file, which both passes of the
+// conversion then read at offsets as they read a regular file, on every
+// thread. The input is never held in memory, whatever its size; the
+// temporary folder (TMPDIR) holds it instead, and only while the run lasts.
+#pragma once
+#include "platform/Platform.h"
+#include "textfile/ByteSource.h"
+#include "textfile/TextStream.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kolvanta {
+// The copy is written in blocks of this size, gathered from the smaller
+// pieces a pipe gives.
+inline constexpr std::size_t CopyBlockSize = std::size_t{1} << 20;
+
+// Owns the temporary file; closing it is what removes the file.
+struct TInputCopy {
+    TInputCopy() = default;
+    TInputCopy(const TInputCopy&) = delete;
+    TInputCopy& operator=(const TInputCopy&) = delete;
+    ~TInputCopy();
+
+    platform::THandle Handle = platform::NoHandle;
+    std::uint64_t Size = 0;
+};
+
+// Copies the open input Stream to its end, or to its first Ctrl-Z, which
+// ends the input (nothing after it is read), into a new temporary file, and
+// returns the copy as a source. The progress line shows the bytes read. A
+// failure is checked like any stream operation: the failure report, exit
+// status 217; a full temporary folder reads "Disk Full", as a full output
+// disk does.
+TByteSource CopyInput(TextStream& Stream, TInputCopy& Copy);
+} // namespace kolvanta
