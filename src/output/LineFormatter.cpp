@@ -51,7 +51,7 @@ std::uint64_t OutputLineLength(const TColumnState* Columns, std::size_t ColumnCo
     return Length;
 }
 
-void PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
+bool PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
                       std::size_t ColumnCount, std::size_t Capacity, TFlushBytes Flush,
                       void* Context) {
     Formatter.Columns = Columns;
@@ -60,7 +60,11 @@ void PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
     // Room for a line break at least, so that a line always progresses.
     Capacity = std::max<std::size_t>(Capacity, 2);
     if (Formatter.Capacity != Capacity) {
-        Formatter.Buffer = std::make_unique_for_overwrite<char[]>(Capacity + BufferPadding);
+        Formatter.Capacity = 0;
+        Formatter.Buffer = TryAllocateBlock(Capacity + BufferPadding);
+        if (!Formatter.Buffer) {
+            return false;
+        }
         Formatter.Capacity = Capacity;
     }
     Formatter.Used = 0;
@@ -72,6 +76,7 @@ void PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
     Formatter.CellStart = 0;
     Formatter.LineDone = 0;
     Formatter.Records = 0;
+    return true;
 }
 
 void FlushFormatter(TLineFormatter& Formatter) {
