@@ -51,7 +51,7 @@ std::uint64_t OutputLineLength(const TColumnState* Columns, std::size_t ColumnCo
     return Length;
 }
 
-void PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
+bool PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
                       std::size_t ColumnCount, std::size_t Capacity, TFlushBytes Flush,
                       void* Context) {
     Formatter.Columns = Columns;
@@ -60,7 +60,11 @@ void PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
     // Room for a line break at least, so that a line always progresses.
     Capacity = std::max(Capacity, OutputLineBreak.size());
     if (Formatter.Capacity != Capacity) {
-        Formatter.Buffer = std::make_unique_for_overwrite<char[]>(Capacity + BufferPadding);
+        Formatter.Capacity = 0;
+        Formatter.Buffer = TryAllocateBlock(Capacity + BufferPadding);
+        if (!Formatter.Buffer) {
+            return false;
+        }
         Formatter.Capacity = Capacity;
     }
     Formatter.Used = 0;
@@ -71,6 +75,7 @@ void PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
     Formatter.Column = 0;
     Formatter.CellStart = 0;
     Formatter.LineDone = 0;
+    return true;
 }
 
 void FlushFormatter(TLineFormatter& Formatter) {

@@ -12,6 +12,7 @@
 #include "table/LineScanner.h"
 #include "textfile/ByteScan.h"
 #include "textfile/ByteSource.h"
+#include "textfile/MemoryBlock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,7 @@ struct TLineFormatter {
     // Bytes of a line before its line break: every width and every gap.
     std::uint64_t LineBody = 0;
 
-    std::unique_ptr<char[]> Buffer;
+    TMemoryBlock Buffer;
     std::size_t Capacity = 0;
     std::size_t Used = 0;
     TFlushBytes Flush = nullptr;
@@ -71,9 +72,11 @@ void StartLine(TLineFormatter& Formatter);
 // The length of every output line, line break included.
 std::uint64_t OutputLineLength(const TColumnState* Columns, std::size_t ColumnCount);
 
-void PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
-                      std::size_t ColumnCount, std::size_t Capacity, TFlushBytes Flush,
-                      void* Context);
+// Readies the formatter with a buffer of Capacity bytes; false when its
+// memory is refused.
+[[nodiscard]] bool PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
+                                    std::size_t ColumnCount, std::size_t Capacity,
+                                    TFlushBytes Flush, void* Context);
 
 // Hands on what waits in the buffer.
 void FlushFormatter(TLineFormatter& Formatter);

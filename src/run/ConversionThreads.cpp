@@ -1,8 +1,7 @@
 #include "run/ConversionThreads.h"
 
 #include <algorithm>
-#include <new>
-#include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -78,34 +77,59 @@ void PassTurn(TShared& Shared, std::uint64_t Chunk) {
     Shared.TurnChanged.notify_all();
 }
 
+// Memory that runs out ends the run from the new-handler, where it runs out,
+// so a body fails only by a failed read or write, or stops for another's.
 void RunGuarded(TWorker& Worker, void (*Body)(TWorker&)) {
     try {
         Body(Worker);
     } catch (const TIoFailure& Failure) {
         RecordFailure(*Worker.Shared, Failure.Code, false);
     } catch (const TStopped&) {
-    } catch (const std::bad_alloc&) {
-        RecordFailure(*Worker.Shared, TextResult::Ok, true);
-    } catch (const std::length_error&) {
-        RecordFailure(*Worker.Shared, TextResult::Ok, true);
     }
 }
 
-void RunWorkers(std::vector<TWorker>& Workers, std::size_t Count, void (*Body)(TWorker&)) {
+bool PrepareWindow(TWorker& Worker) {
+    const TShared& Shared = *Worker.Shared;
+    return PrepareScanner(Worker.Scanner, *Shared.Source, Shared.Limit, Shared.Settings->Separator,
+                          Shared.Settings->WindowSize);
+}
+
+void ReleaseWorker(TWorker& Worker) {
+    Worker.Scanner.Buffer.reset();
+    Worker.Scanner.Capacity = 0;
+    std::string().swap(Worker.Scanner.Unquoted);
+    std::string().swap(Worker.Scanner.Held);
+    Worker.Formatter.Buffer.reset();
+    Worker.Formatter.Capacity = 0;
+}
+
+void RunWorkers(std::vector<TWorker>& Workers, std::size_t Count, TAcquire Acquire,
+                void (*Body)(TWorker&)) {
+    if (!Acquire(Workers[0])) {
+        RecordFailure(*Workers[0].Shared, TextResult::Ok, true);
+        return;
+    }
     std::vector<std::thread> Threads;
     Threads.reserve(Count);
     for (std::size_t Index = 1; Index < Count; ++Index) {
-        try {
-            Threads.emplace_back(RunGuarded, std::ref(Workers[Index]), Body);
-        } catch (const std::system_error&) {
+        TWorker& Worker = Workers[Index];
+        if (!Acquire(Worker)) {
+            ReleaseWorker(Worker);
             break;
-        } catch (const std::bad_alloc&) {
+        }
+        try {
+            Threads.emplace_back(RunGuarded, std::ref(Worker), Body);
+        } catch (const std::system_error&) {
+            ReleaseWorker(Worker);
             break;
         }
     }
     RunGuarded(Workers[0], Body);
     for (std::thread& Thread : Threads) {
         Thread.join();
+    }
+    for (std::size_t Index = 1; Index < Count; ++Index) {
+        ReleaseWorker(Workers[Index]);
     }
 }
 } // namespace kolvanta

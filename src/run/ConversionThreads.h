@@ -3,6 +3,15 @@
 // file, and how the first failure of any of them stops the others. The
 // calling thread works too, so one thread always works, whatever limits
 // refuse to the others.
+//
+// Every worker takes the memory it needs for a pass before its first chunk,
+// through allocations that may be refused (TMemoryBlock). The calling
+// thread takes its own first, for both passes at once, and then one worker
+// after another before its thread starts; the first that is refused, or
+// whose thread cannot be started, leaves its share and that of every worker
+// after it to those already running. So a conversion fails for memory only
+// when the calling thread cannot have its own, and a larger address space
+// never converts on fewer threads.
 #pragma once
 #include "output/ColumnMeasure.h"
 #include "output/LineFormatter.h"
@@ -92,8 +101,22 @@ void ShowDone(const TWorker& Worker);
 // Runs Body on the worker and records what makes it fail.
 void RunGuarded(TWorker& Worker, void (*Body)(TWorker&));
 
-// Runs Body on the first Count workers: the calling thread takes the
-// first, a thread of its own each of the others. A thread that cannot be
-// started leaves its share to the others.
-void RunWorkers(std::vector<TWorker>& Workers, std::size_t Count, void (*Body)(TWorker&));
+// What a worker needs for a pass; false when some of it is refused.
+using TAcquire = bool (*)(TWorker&);
+
+// Readies the worker's scanner for the pass; false when its window is
+// refused.
+[[nodiscard]] bool PrepareWindow(TWorker& Worker);
+
+// Gives back what a worker took for a pass, its column measures aside, so
+// that what the next step allocates does not depend on how many threads
+// the pass before had.
+void ReleaseWorker(TWorker& Worker);
+
+// Runs Body on the first Count workers, each readied by Acquire first: the
+// calling thread takes the first, a thread of its own each of the others
+// that gets its memory and can be started, until the first that cannot.
+// The calling thread's memory refused fails the pass as out of memory.
+void RunWorkers(std::vector<TWorker>& Workers, std::size_t Count, TAcquire Acquire,
+                void (*Body)(TWorker&));
 } // namespace kolvanta

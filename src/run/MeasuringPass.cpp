@@ -1,5 +1,9 @@
 #include "run/MeasuringPass.h"
 
+#include "textfile/MemoryBlock.h"
+
+#include <utility>
+
 namespace kolvanta {
 namespace {
 void LowerCtrlZ(TShared& Shared, std::uint64_t Position) {
@@ -10,9 +14,6 @@ void LowerCtrlZ(TShared& Shared, std::uint64_t Position) {
 
 void MeasureChunks(TWorker& Worker) {
     TShared& Shared = *Worker.Shared;
-    const TConversionSettings& Settings = *Shared.Settings;
-    PrepareScanner(Worker.Scanner, *Shared.Source, Shared.Limit, Settings.Separator,
-                   Settings.WindowSize);
     while (!Shared.Failed.load(std::memory_order_relaxed)) {
         const std::size_t Chunk = Shared.NextChunk.fetch_add(1);
         if (Chunk >= Shared.ChunkCount) {
@@ -37,16 +38,32 @@ void MeasureChunks(TWorker& Worker) {
 }
 } // namespace
 
+bool AcquireForMeasuring(TWorker& Worker) {
+    if (!PrepareWindow(Worker)) {
+        return false;
+    }
+    if (Worker.Measure.Columns.capacity() < ReservedColumns) {
+        if (!CanAllocate(ReservedColumns * sizeof(TColumnState))) {
+            return false;
+        }
+        Worker.Measure.Columns.reserve(ReservedColumns);
+    }
+    return true;
+}
+
 bool MeasureInput(TShared& Shared, std::vector<TWorker>& Workers) {
     for (;;) {
         StartPass(Shared);
         Shared.ChunkRecords.assign(Shared.ChunkCount, 0);
         Shared.CtrlZAt.store(NoPosition);
         Shared.BytesDone.store(0);
+        // A worker left out of this round must not bring measures of the
+        // one before; each keeps the room it has.
         for (TWorker& Worker : Workers) {
-            Worker.Measure = TColumnMeasure{};
+            Worker.Measure.Columns.clear();
+            Worker.Measure.ColumnCount = 0;
         }
-        RunWorkers(Workers, ThreadsFor(Shared, Workers.size()), MeasureChunks);
+        RunWorkers(Workers, ThreadsFor(Shared, Workers.size()), AcquireForMeasuring, MeasureChunks);
         if (Shared.Failed.load()) {
             return false;
         }
@@ -63,11 +80,17 @@ std::vector<TColumnState> MergeMeasures(std::vector<TWorker>& Workers) {
     for (const TWorker& Worker : Workers) {
         ColumnCount = std::max(ColumnCount, Worker.Measure.ColumnCount);
     }
-    std::vector<TColumnState> Columns(ColumnCount, TColumnState{0});
-    for (TWorker& Worker : Workers) {
-        for (std::size_t Column = 0; Column < Worker.Measure.Columns.size(); ++Column) {
-            Columns[Column] = MergeColumns(Columns[Column], Worker.Measure.Columns[Column]);
+    // The first worker's list has room for ReservedColumns: a table up to
+    // that wide is merged without allocating.
+    std::vector<TColumnState> Columns = std::move(Workers[0].Measure.Columns);
+    Columns.resize(ColumnCount, TColumnState{0});
+    for (std::size_t Index = 1; Index < Workers.size(); ++Index) {
+        TColumnMeasure& Measure = Workers[Index].Measure;
+        for (std::size_t Column = 0; Column < Measure.Columns.size(); ++Column) {
+            Columns[Column] = MergeColumns(Columns[Column], Measure.Columns[Column]);
         }
+    }
+    for (TWorker& Worker : Workers) {
         Worker.Measure = TColumnMeasure{};
     }
     return Columns;

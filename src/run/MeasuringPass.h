@@ -7,12 +7,19 @@
 #include <vector>
 
 namespace kolvanta {
+// Columns whose measures a worker holds room for before it starts, so that
+// measuring a table up to this wide allocates nothing on the way.
+inline constexpr std::size_t ReservedColumns = 4096;
+
+// The scanner's window, and room for ReservedColumns column measures.
+[[nodiscard]] bool AcquireForMeasuring(TWorker& Worker);
+
 // Measures [Shared.Start, Shared.Limit) into the workers, again up to a
 // Ctrl-Z if one turns up, and leaves each chunk's record count in
 // Shared.ChunkRecords. False after a failure.
 bool MeasureInput(TShared& Shared, std::vector<TWorker>& Workers);
 
-// The columns of all workers' measures in one list; the workers' lists
-// are given back.
+// The columns of all workers' measures in one list, in the first worker's
+// room for them; the other workers' lists are given back.
 std::vector<TColumnState> MergeMeasures(std::vector<TWorker>& Workers);
 } // namespace kolvanta

@@ -23,8 +23,11 @@ struct TNoSink {
 bool SkipHeaderLine(TShared& Shared, TWorker& Worker, std::uint64_t& Records) {
     RunGuarded(Worker, [](TWorker& Self) {
         TShared& State = *Self.Shared;
-        PrepareScanner(Self.Scanner, *State.Source, State.Limit, State.Settings->Separator,
-                       State.Settings->WindowSize);
+        // The calling thread's window was taken before: nothing to refuse.
+        if (!PrepareWindow(Self)) {
+            RecordFailure(State, TextResult::Ok, true);
+            return;
+        }
         TNoSink Ignored;
         const TScanResult Result = ScanLines(Self.Scanner, 0, State.Limit, true, 1, Ignored);
         State.ChunkRecords.assign(1, Result.Records);
@@ -79,6 +82,14 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputTarget&
         Worker.Shared = &Shared;
     }
     Workers[0].Draws = true;
+    // The calling thread takes all it needs for both passes before any other
+    // thread takes anything: what the others take then can only leave them
+    // out, never the calling thread.
+    if (!AcquireForMeasuring(Workers[0]) || !AcquireForWriting(Workers[0])) {
+        TConversionOutcome Outcome;
+        Outcome.OutOfMemory = true;
+        return Outcome;
+    }
 
     std::uint64_t Skipped = 0;
     if (Settings.SkipFirstLine && !SkipHeaderLine(Shared, Workers[0], Skipped)) {

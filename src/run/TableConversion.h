@@ -53,6 +53,8 @@ struct TConversionOutcome {
     std::uint64_t Records = 0;
     // Ok, or the result code of the first failure of any thread.
     TextResult FailureCode = TextResult::Ok;
+    // The calling thread could not have its memory. Another thread that
+    // cannot have its own leaves its chunks to the rest and fails nothing.
     bool OutOfMemory = false;
 };
 

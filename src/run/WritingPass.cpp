@@ -20,11 +20,6 @@ void FlushInTurn(void* Context, const char* Bytes, std::size_t Size) {
 
 void WriteChunks(TWorker& Worker) {
     TShared& Shared = *Worker.Shared;
-    const TConversionSettings& Settings = *Shared.Settings;
-    PrepareScanner(Worker.Scanner, *Shared.Source, Shared.Limit, Settings.Separator,
-                   Settings.WindowSize);
-    PrepareFormatter(Worker.Formatter, Shared.Columns, Shared.ColumnCount,
-                     Settings.OutputBufferSize, FlushInTurn, &Worker);
     while (!Shared.Failed.load(std::memory_order_relaxed)) {
         const std::size_t Chunk = Shared.NextChunk.fetch_add(1);
         if (Chunk >= Shared.ChunkCount) {
@@ -47,11 +42,18 @@ void WriteChunks(TWorker& Worker) {
 }
 } // namespace
 
+bool AcquireForWriting(TWorker& Worker) {
+    const TShared& Shared = *Worker.Shared;
+    return PrepareWindow(Worker) &&
+           PrepareFormatter(Worker.Formatter, Shared.Columns, Shared.ColumnCount,
+                            Shared.Settings->OutputBufferSize, FlushInTurn, &Worker);
+}
+
 bool WriteLines(TShared& Shared, std::vector<TWorker>& Workers) {
     Shared.BytesDone.store(0);
     StartPass(Shared);
     Shared.Turn.store(0);
-    RunWorkers(Workers, ThreadsFor(Shared, Workers.size()), WriteChunks);
+    RunWorkers(Workers, ThreadsFor(Shared, Workers.size()), AcquireForWriting, WriteChunks);
     return !Shared.Failed.load();
 }
 } // namespace kolvanta

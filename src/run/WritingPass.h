@@ -7,6 +7,9 @@
 #include <vector>
 
 namespace kolvanta {
+// The scanner's window and the formatter's buffer, for Shared.Columns.
+[[nodiscard]] bool AcquireForWriting(TWorker& Worker);
+
 // Writes the lines of [Shared.Start, Shared.Limit) with Shared.Columns.
 // A chunk whose record count differs from the first pass's, or a Ctrl-Z
 // that the first pass did not end the input at, is Invalid input. False

@@ -7,7 +7,7 @@
 #include <cstring>
 
 namespace kolvanta {
-void PrepareScanner(TLineScanner& Scanner, const TByteSource& Source, std::uint64_t Limit,
+bool PrepareScanner(TLineScanner& Scanner, const TByteSource& Source, std::uint64_t Limit,
                     char Separator, std::size_t Capacity) {
     Capacity = std::max(Capacity, SmallestWindow);
     Scanner.Source = Source;
@@ -20,7 +20,11 @@ void PrepareScanner(TLineScanner& Scanner, const TByteSource& Source, std::uint6
     Scanner.AheadSize = 0;
     Scanner.BlanksStopAt = 0;
     if (Scanner.Capacity != Capacity) {
-        Scanner.Buffer = std::make_unique_for_overwrite<char[]>(Capacity + WindowPadding);
+        Scanner.Capacity = 0;
+        Scanner.Buffer = TryAllocateBlock(Capacity + WindowPadding);
+        if (!Scanner.Buffer || !CanAllocate(Capacity + ValuePadding)) {
+            return false;
+        }
         Scanner.Capacity = Capacity;
     }
     Scanner.WindowStart = 0;
@@ -28,6 +32,7 @@ void PrepareScanner(TLineScanner& Scanner, const TByteSource& Source, std::uint6
     // Unquoting never makes a piece longer, and a piece in the window is
     // never longer than the window.
     Scanner.Unquoted.reserve(Capacity + ValuePadding);
+    return true;
 }
 
 namespace {

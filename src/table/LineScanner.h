@@ -27,6 +27,7 @@
 #include "table/ValueCleaner.h"
 #include "textfile/ByteScan.h"
 #include "textfile/ByteSource.h"
+#include "textfile/MemoryBlock.h"
 
 #include <algorithm>
 #include <bit>
@@ -60,7 +61,7 @@ struct TLineScanner {
     TSeparatorInBlanks InBlanks;
     // The window's bytes, followed by WindowPadding zero bytes, so that the
     // last block of 64 can be tested whole.
-    std::unique_ptr<char[]> Buffer;
+    TMemoryBlock Buffer;
     std::size_t Capacity = 0;
     // The window: bytes [WindowStart, WindowStart + WindowSize) of the source.
     std::uint64_t WindowStart = 0;
@@ -78,9 +79,10 @@ struct TLineScanner {
     std::uint64_t BlanksStopAt = 0;
 };
 
-// Readies a scanner with a window of Capacity bytes (at least SmallestWindow).
-void PrepareScanner(TLineScanner& Scanner, const TByteSource& Source, std::uint64_t Limit,
-                    char Separator, std::size_t Capacity);
+// Readies a scanner with a window of Capacity bytes (at least SmallestWindow);
+// false when its memory is refused.
+[[nodiscard]] bool PrepareScanner(TLineScanner& Scanner, const TByteSource& Source,
+                                  std::uint64_t Limit, char Separator, std::size_t Capacity);
 
 // Moves the window to start at Offset. A failed read throws TIoFailure with
 // the platform's code, a source that ends before the limit TIoFailure with

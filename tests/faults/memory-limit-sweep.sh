@@ -1,84 +1,147 @@
 #!/bin/sh
-# A sweep of address-space limits over a one-record conversion. From the
+# Sweeps of address-space limits over conversions: one record on one thread,
+# and a table of 2 MB with 60 ragged columns on 1, 2 and 8 threads. From the
 # lowest limit at which the loader starts the program (below it the loader
-# itself gives up with status 127) up in steps of 8 KiB to the first limit
-# at which the conversion succeeds, every run must end either with status 0
-# or with status 217 and the "Out of memory" report: memory may run out
-# anywhere, during start-up and argument processing included, and the run
-# must never abort or die of a signal.
+# itself gives up with status 127) up to a limit well above the one at which
+# every thread gets its memory, every run must either convert, with the same
+# bytes as without a limit, or end with status 217 and the "Out of memory"
+# report: memory may run out anywhere, during start-up and argument
+# processing included, and the run must never abort or die of a signal.
+# And a thread that cannot get its memory leaves its share to the others,
+# so a limit that fails never stands above one that converts.
+# Steps of 8 KiB lead up to the first conversion, where the calling thread
+# first gets its memory; steps of 1 MiB go on from there, where the other
+# threads, 8 MiB of stack each, get theirs one after another.
 # The sanitizers reserve address space in bulk, so a sanitized build
 # (KOLVANTA_SANITIZED=1 in the environment) skips.
-# Usage: memory-limit-sweep.sh BINARY CHECKER
+# Usage: memory-limit-sweep.sh BINARY CHECKER CASE, CASE one of one-record,
+# wide-1, wide-2, wide-8 (the table on that many threads).
 set -u
 Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/lib.sh"
 Binary=$1
+Case=$3
 
 [ "${KOLVANTA_SANITIZED:-0}" = 0 ] || Skip "a sanitized build reserves address space in bulk"
 command -v prlimit >/dev/null 2>&1 || Skip "no prlimit"
-Step=8
+FineStep=8
+CoarseStep=1024
 LoaderFails=127
-# The conversion must succeed well below this; a program that never does
-# within it has a fault of its own.
-Ceiling=$((256 * 1024))
+# Eight threads have all their memory well below this; a program that does
+# not convert under it has a fault of its own.
+Ceiling=$((128 * 1024))
 
 MakeScratch
-printf 'a;1\n' >"$Work/a.csv"
+printf 'a;1\n' >"$Work/one.csv"
+# Records of 1 to 60 values, numbers and words, to 2 MB.
+awk 'BEGIN {
+    srand(7)
+    for (Size = 0; Size < 2000000; Size += length(Line) + 1) {
+        Count = 1 + int(rand() * 60)
+        Line = ""
+        for (Column = 1; Column <= Count; Column++) {
+            Value = rand() < 0.3 ? "word" int(rand() * 999) : int(rand() * 100000)
+            Line = Line (Column > 1 ? ";" : "") Value
+        }
+        print Line
+    }
+}' >"$Work/wide.csv"
 
-# RunUnder KIB: one conversion under a limit of KIB KiB; Status holds its
-# exit status.
+# RunUnder NAME THREADS KIB: one conversion of NAME.csv on THREADS threads
+# under a limit of KIB KiB (none when KIB is empty); Status holds its exit
+# status.
 RunUnder() {
-    RunProgram "$Work" "$Scratch" prlimit --as=$(($1 * 1024)) "$Binary" a '*'
+    rm -f "$Work/$1.txt"
+    if [ -n "$3" ]; then
+        KOLVANTA_THREADS=$2 RunProgram "$Work" "$Scratch" prlimit --as=$(($3 * 1024)) \
+            "$Binary" "$1" '*'
+    else
+        KOLVANTA_THREADS=$2 RunProgram "$Work" "$Scratch" "$Binary" "$1" '*'
+    fi
 }
-
-RunUnder "$Ceiling"
-if [ "$Status" != 0 ]; then
-    Fail "even $Ceiling KiB of address space end with status $Status"
-    Finish memory-limit-sweep
-fi
 
 # The loader's threshold, to the step: the loader needs the same at every
 # start, so it fails below one limit and succeeds from there on.
 Low=0
 High=$Ceiling
-while [ $((High - Low)) -gt "$Step" ]; do
-    Middle=$(((Low + High) / 2 / Step * Step))
-    RunUnder "$Middle"
+while [ $((High - Low)) -gt "$FineStep" ]; do
+    Middle=$(((Low + High) / 2 / FineStep * FineStep))
+    RunUnder one 1 "$Middle"
     if [ "$Status" = "$LoaderFails" ]; then
         Low=$Middle
     else
         High=$Middle
     fi
 done
+Lowest=$High
 
-Limit=$High
-Runs=0
+# CheckOutOfMemory KIB: the run under KIB KiB reported running out of memory.
+# The first report is checked whole; the many after it by their message
+# line, read by the shell itself to keep the sweep quick.
 Reported=0
-while [ "$Limit" -le "$Ceiling" ]; do
-    rm -f "$Work/a.txt"
-    RunUnder "$Limit"
-    Runs=$((Runs + 1))
-    [ "$Status" = 0 ] && break
-    if [ "$Status" != 217 ]; then
-        Fail "under $Limit KiB the status is $Status, not 0 or 217"
-        sed 's/^/  /' "$Scratch/stderr" | head -n 5
-    elif [ "$Reported" = 0 ]; then
-        # The first report is checked whole; the many after it by their
-        # message line, read by the shell itself to keep the sweep quick.
+CheckOutOfMemory() {
+    if [ "$Reported" = 0 ]; then
         CheckFailureReport "$Scratch/stderr" "EOutOfMemory: Out of memory"
         Reported=1
-    else
-        Message=
-        { read -r _ && read -r Message; } <"$Scratch/stderr"
-        [ "$Message" = "$(printf 'EOutOfMemory: Out of memory\r')" ] ||
-            Fail "under $Limit KiB standard error says \"$Message\""
+        return
     fi
-    Limit=$((Limit + Step))
-done
-printf 'loader first starts at %s KiB; %s runs up to the first success at %s KiB\n' \
-    "$High" "$Runs" "$Limit"
-if [ "$Status" = 0 ]; then
-    printf 'a  1  \r\n' >"$Scratch/expected.txt"
-    CompareFiles "a.txt" "$Scratch/expected.txt" "$Work/a.txt"
-fi
-Finish memory-limit-sweep
+    Message=
+    { read -r _ && read -r Message; } <"$Scratch/stderr"
+    [ "$Message" = "$(printf 'EOutOfMemory: Out of memory\r')" ] ||
+        Fail "under $1 KiB standard error says \"$Message\""
+}
+
+# Sweep NAME THREADS: every limit from the loader's threshold to the
+# ceiling, with the checks above.
+Sweep() {
+    RunUnder "$1" "$2" ""
+    if [ "$Status" != 0 ]; then
+        Fail "$1.csv on $2 threads without a limit ends with status $Status"
+        return
+    fi
+    mv "$Work/$1.txt" "$Scratch/$1-expected.txt"
+    Limit=$Lowest
+    Failures=0
+    Converted=
+    while [ "$Limit" -le "$Ceiling" ]; do
+        RunUnder "$1" "$2" "$Limit"
+        case $Status in
+        0)
+            CompareFiles "$1.txt under $Limit KiB on $2 threads" \
+                "$Scratch/$1-expected.txt" "$Work/$1.txt"
+            [ -n "$Converted" ] || Converted=$Limit
+            ;;
+        217)
+            CheckOutOfMemory "$Limit"
+            Failures=$((Failures + 1))
+            [ -z "$Converted" ] ||
+                Fail "$1.csv on $2 threads: out of memory under $Limit KiB, converted under $Converted KiB"
+            ;;
+        *)
+            Fail "$1.csv on $2 threads: under $Limit KiB the status is $Status, not 0 or 217"
+            sed 's/^/  /' "$Scratch/stderr" | head -n 5
+            ;;
+        esac
+        if [ -n "$Converted" ]; then
+            Limit=$((Limit + CoarseStep))
+        else
+            Limit=$((Limit + FineStep))
+        fi
+    done
+    if [ -z "$Converted" ]; then
+        Fail "$1.csv on $2 threads does not convert under $Ceiling KiB"
+        return
+    fi
+    printf '%s.csv on %s threads: out of memory under %s limits from %s KiB, converts from %s KiB\n' \
+        "$1" "$2" "$Failures" "$Lowest" "$Converted"
+}
+
+case $Case in
+one-record) Sweep one 1 ;;
+wide-*) Sweep wide "${Case#wide-}" ;;
+*)
+    printf 'unknown case %s\n' "$Case"
+    exit 2
+    ;;
+esac
+Finish "memory-limit-sweep-$Case"
