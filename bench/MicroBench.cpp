@@ -3,15 +3,18 @@
 // splitting lines, the integer test, storing and measuring the table, and
 // writing aligned cells. The input is made here from a fixed seed in the
 // shape of the ten-column benchmark file (bench/generate.py), so runs compare.
-#include "output/AlignedWriter.h"
-#include "output/ColumnAnalysis.h"
+#include "output/ColumnMeasure.h"
 #include "output/IntegerTest.h"
+#include "output/LineFormatter.h"
+#include "platform/Platform.h"
 #include "table/BlankTrimmer.h"
-#include "table/FieldSplitter.h"
-#include "table/TableModel.h"
+#include "table/LineScanner.h"
+#include "textfile/ByteScan.h"
+#include "textfile/ByteSource.h"
 #include "textfile/TextStream.h"
 
 #include <benchmark/benchmark.h>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -91,83 +94,157 @@ std::int64_t TotalBytes(const std::vector<std::string>& Texts) {
     return Total;
 }
 
-// Every value of the sample lines, as the splitter cuts them, with its column.
-struct TCell {
-    std::string Value;
-    std::size_t Column = 0;
+// The sample as one file, which the scan reads as a conversion does.
+class TSampleFile {
+  public:
+    TSampleFile() : Path(std::filesystem::temp_directory_path() / "kolvanta-microbench.csv") {
+        std::ofstream Out(Path, std::ios::binary);
+        for (const std::string& Line : SampleLinesText()) {
+            Out << Line << "\r\n";
+        }
+        Out.close();
+        Size = std::filesystem::file_size(Path);
+        if (platform::OpenFileForReading(Path.string(), Handle) != TextResult::Ok) {
+            Handle = platform::NoHandle;
+        }
+    }
+    TSampleFile(const TSampleFile&) = delete;
+    TSampleFile& operator=(const TSampleFile&) = delete;
+    ~TSampleFile() {
+        if (Handle != platform::NoHandle) {
+            (void)platform::CloseFile(Handle);
+        }
+        std::filesystem::remove(Path);
+    }
+    TByteSource Source() const { return FileSource(Handle, Size); }
+    bool Usable() const { return Handle != platform::NoHandle; }
+    std::uint64_t Bytes() const { return Size; }
+
+  private:
+    std::filesystem::path Path;
+    platform::THandle Handle = platform::NoHandle;
+    std::uint64_t Size = 0;
 };
 
-const std::vector<TCell>& SampleCells() {
-    static const std::vector<TCell> Cells = [] {
-        std::vector<TCell> Cut;
-        TFields Record;
-        for (const std::string& Line : SampleLinesText()) {
-            SplitLine(Line, Separator, Record);
-            for (std::size_t Column = 0; Column < Record.Values.size(); ++Column) {
-                Cut.push_back({std::string(Record.Values[Column]), Column});
-            }
-        }
-        return Cut;
-    }();
-    return Cells;
+const TSampleFile& SampleFile() {
+    static const TSampleFile File;
+    return File;
 }
 
+// The window of a conversion: a chunk and its slack.
+constexpr std::size_t Window = (std::size_t{256} + 64) << 10;
+
+// Takes the values and records and keeps nothing: the scan alone.
+struct TCountSink {
+    std::size_t Values = 0;
+    std::size_t Records = 0;
+    void TakeValue(std::size_t, std::string_view) { ++Values; }
+    void EndRecord(std::size_t) { ++Records; }
+};
+
+template <typename TSink>
+void ScanSample(benchmark::State& State, TLineScanner& Scanner, char SeparatorByte, TSink& Sink) {
+    const TSampleFile& File = SampleFile();
+    if (!PrepareScanner(Scanner, File.Source(), File.Bytes(), SeparatorByte, Window)) {
+        State.SkipWithError("no memory for the window");
+        return;
+    }
+    benchmark::DoNotOptimize(ScanLines(Scanner, 0, File.Bytes(), true, NoPosition, Sink).Records);
+}
+
+// Finding the records and cleaning their values, with nothing done with
+// them; with a separator that can be a byte of a blank, which takes the
+// scan's kind that looks at blanks around separators.
+void BM_ScanLines(benchmark::State& State) {
+    if (!SampleFile().Usable()) {
+        State.SkipWithError("cannot open the sample file");
+        return;
+    }
+    // The sample's separator is the semicolon; A6 occurs in none of its
+    // texts, so the second run finds one value a line.
+    const char SeparatorByte = State.range(0) == 0 ? ';' : '\xA6';
+    TLineScanner Scanner;
+    for (auto _ : State) {
+        TCountSink Sink;
+        ScanSample(State, Scanner, SeparatorByte, Sink);
+        benchmark::DoNotOptimize(Sink.Values);
+    }
+    State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(SampleFile().Bytes()));
+}
+BENCHMARK(BM_ScanLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The measuring pass on one thread: the scan and every column's width and
+// type.
+void BM_MeasureColumns(benchmark::State& State) {
+    if (!SampleFile().Usable()) {
+        State.SkipWithError("cannot open the sample file");
+        return;
+    }
+    TLineScanner Scanner;
+    for (auto _ : State) {
+        TColumnMeasure Measure;
+        ScanSample(State, Scanner, Separator, Measure);
+        benchmark::DoNotOptimize(Measure.Columns.data());
+    }
+    State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(SampleFile().Bytes()));
+}
+BENCHMARK(BM_MeasureColumns)->Unit(benchmark::kMillisecond);
+
+// The writing pass on one thread without the file: the scan again and
+// every line laid out into a buffer, which is handed on and dropped.
+void BM_FormatLines(benchmark::State& State) {
+    if (!SampleFile().Usable()) {
+        State.SkipWithError("cannot open the sample file");
+        return;
+    }
+    TLineScanner Scanner;
+    TColumnMeasure Measure;
+    ScanSample(State, Scanner, Separator, Measure);
+    std::vector<TColumnState> Columns = Measure.Columns;
+    Columns.resize(Measure.ColumnCount, TColumnState{0});
+    std::uint64_t Written = 0;
+    const TFlushBytes Drop = [](void* Context, const char*, std::size_t Size) {
+        *static_cast<std::uint64_t*>(Context) += Size;
+    };
+    TLineFormatter Formatter;
+    for (auto _ : State) {
+        if (!PrepareFormatter(Formatter, Columns.data(), Columns.size(), std::size_t{1} << 20, Drop,
+                              &Written)) {
+            State.SkipWithError("no memory for the buffer");
+            break;
+        }
+        ScanSample(State, Scanner, Separator, Formatter);
+        FlushFormatter(Formatter);
+    }
+    benchmark::DoNotOptimize(Written);
+    State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(SampleFile().Bytes()));
+}
+BENCHMARK(BM_FormatLines)->Unit(benchmark::kMillisecond);
+
+// Every value of the sample lines, cut at the separator, for the tests of
+// single values.
 std::vector<std::string> SampleValues() {
     std::vector<std::string> Values;
-    for (const TCell& Cell : SampleCells()) {
-        Values.push_back(Cell.Value);
+    for (const std::string& Line : SampleLinesText()) {
+        std::size_t Start = 0;
+        for (;;) {
+            const std::size_t End = Line.find(Separator, Start);
+            Values.push_back(Line.substr(Start, End - Start));
+            if (End == std::string::npos) {
+                break;
+            }
+            Start = End + 1;
+        }
     }
     return Values;
 }
-
-void BM_ReadLine(benchmark::State& State) {
-    const std::filesystem::path Path =
-        std::filesystem::temp_directory_path() / "kolvanta-microbench-lines.csv";
-    {
-        std::ofstream Out(Path, std::ios::binary);
-        for (const std::string& Line : SampleLinesText()) {
-            Out << Line << '\n';
-        }
-    }
-    const std::int64_t FileBytes = static_cast<std::int64_t>(std::filesystem::file_size(Path));
-    std::string Spill;
-    for (auto _ : State) {
-        TextStream Stream;
-        if (OpenForReading(Stream, Path.string()) != TextResult::Ok) {
-            State.SkipWithError("cannot open the sample file");
-            break;
-        }
-        std::size_t Lines = 0;
-        while (!AtEnd(Stream)) {
-            benchmark::DoNotOptimize(ReadLine(Stream, Spill).data());
-            ++Lines;
-        }
-        CloseStream(Stream);
-        benchmark::DoNotOptimize(Lines);
-    }
-    State.SetBytesProcessed(State.iterations() * FileBytes);
-    std::filesystem::remove(Path);
-}
-BENCHMARK(BM_ReadLine)->Unit(benchmark::kMillisecond);
-
-// Whole lines, as the reader trims each one before splitting.
-void BM_TrimBlanksLines(benchmark::State& State) {
-    const std::vector<std::string>& Lines = SampleLinesText();
-    for (auto _ : State) {
-        for (const std::string& Line : Lines) {
-            benchmark::DoNotOptimize(TrimBlanks(Line).size());
-        }
-    }
-    State.SetBytesProcessed(State.iterations() * TotalBytes(Lines));
-}
-BENCHMARK(BM_TrimBlanksLines)->Unit(benchmark::kMillisecond);
 
 // Values with blanks at both ends, ASCII and multi-byte, so that the trimming
 // itself runs rather than its first test.
 void BM_TrimBlanksPadded(benchmark::State& State) {
     std::vector<std::string> Values;
-    for (const TCell& Cell : SampleCells()) {
-        Values.push_back("  \t" + Cell.Value + "\xC2\xA0 ");
+    for (const std::string& Value : SampleValues()) {
+        Values.push_back("  \t" + Value + "\xC2\xA0 ");
     }
     for (auto _ : State) {
         for (const std::string& Value : Values) {
@@ -177,19 +254,6 @@ void BM_TrimBlanksPadded(benchmark::State& State) {
     State.SetBytesProcessed(State.iterations() * TotalBytes(Values));
 }
 BENCHMARK(BM_TrimBlanksPadded)->Unit(benchmark::kMillisecond);
-
-void BM_SplitLine(benchmark::State& State) {
-    const std::vector<std::string>& Lines = SampleLinesText();
-    TFields Record;
-    for (auto _ : State) {
-        for (const std::string& Line : Lines) {
-            SplitLine(Line, Separator, Record);
-            benchmark::DoNotOptimize(Record.Values.data());
-        }
-    }
-    State.SetBytesProcessed(State.iterations() * TotalBytes(Lines));
-}
-BENCHMARK(BM_SplitLine)->Unit(benchmark::kMillisecond);
 
 void BM_IsInteger(benchmark::State& State) {
     const std::vector<std::string> Values = SampleValues();
@@ -204,95 +268,25 @@ void BM_IsInteger(benchmark::State& State) {
 }
 BENCHMARK(BM_IsInteger)->Unit(benchmark::kMillisecond);
 
-// Splitting and storing every line into a fresh table: the reading phase
-// without the file.
-void BM_StoreRecords(benchmark::State& State) {
-    const std::vector<std::string>& Lines = SampleLinesText();
-    TFields Record;
-    for (auto _ : State) {
-        TAllFields Table;
-        for (const std::string& Line : Lines) {
-            SplitLine(Line, Separator, Record);
-            StoreRecord(Table, Record);
-        }
-        benchmark::DoNotOptimize(Table.RowCount);
-    }
-    State.SetBytesProcessed(State.iterations() * TotalBytes(Lines));
-}
-BENCHMARK(BM_StoreRecords)->Unit(benchmark::kMillisecond);
-
-TAllFields MakeSampleTable() {
-    TAllFields Table;
-    TFields Record;
+// The block step of the scan: every piece end of 64 bytes at once.
+void BM_MatchBlock64(benchmark::State& State) {
+    std::string Text;
     for (const std::string& Line : SampleLinesText()) {
-        SplitLine(Line, Separator, Record);
-        StoreRecord(Table, Record);
+        Text += Line;
+        Text += "\r\n";
     }
-    return Table;
-}
-
-void BM_AnalyseColumns(benchmark::State& State) {
-    const TAllFields Table = MakeSampleTable();
-    TFieldDescriptions Descriptions;
+    Text.resize(Text.size() / 64 * 64);
     for (auto _ : State) {
-        AnalyseColumns(Table, Descriptions);
-        benchmark::DoNotOptimize(Descriptions.data());
-    }
-    State.SetBytesProcessed(State.iterations() * TotalBytes(SampleLinesText()));
-}
-BENCHMARK(BM_AnalyseColumns)->Unit(benchmark::kMillisecond);
-
-// The output goes to the null device, so that only the formatting and the
-// stream's buffering are timed, not the file system.
-constexpr const char* NullDevice = "/dev/null";
-
-// One cell at a time through WriteCell, the writer's path for lines longer
-// than the stream's buffer; bytes counted are the cells written.
-void BM_WriteCell(benchmark::State& State) {
-    const TAllFields Table = MakeSampleTable();
-    TFieldDescriptions Descriptions;
-    AnalyseColumns(Table, Descriptions);
-    const std::vector<TCell>& Cells = SampleCells();
-    std::int64_t CellBytes = 0;
-    for (const TCell& Cell : Cells) {
-        CellBytes += Descriptions[Cell.Column].Width + static_cast<std::int64_t>(ColumnGap.size());
-    }
-    TextStream Out;
-    if (CreateForWriting(Out, NullDevice) != TextResult::Ok) {
-        State.SkipWithError("cannot open the null device");
-        return;
-    }
-    for (auto _ : State) {
-        for (const TCell& Cell : Cells) {
-            WriteCell(Out, Cell.Value, Descriptions[Cell.Column]);
+        std::uint64_t Ends = 0;
+        for (std::size_t At = 0; At < Text.size(); At += 64) {
+            Ends += static_cast<std::uint64_t>(
+                std::popcount(MatchBlock64(Text.data() + At, Separator, '\n', '\r', CtrlZ)));
         }
+        benchmark::DoNotOptimize(Ends);
     }
-    CloseStream(Out);
-    State.SetBytesProcessed(State.iterations() * CellBytes);
+    State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Text.size()));
 }
-BENCHMARK(BM_WriteCell)->Unit(benchmark::kMillisecond);
-
-// The whole aligned writer over the stored table; bytes counted are the
-// output's.
-void BM_WriteAlignedTable(benchmark::State& State) {
-    const TAllFields Table = MakeSampleTable();
-    TFieldDescriptions Descriptions;
-    AnalyseColumns(Table, Descriptions);
-    std::int64_t LineBytes = 2;
-    for (const TFieldDescription& Description : Descriptions) {
-        LineBytes += Description.Width + static_cast<std::int64_t>(ColumnGap.size());
-    }
-    for (auto _ : State) {
-        TextStream Out;
-        if (CreateForWriting(Out, NullDevice) != TextResult::Ok) {
-            State.SkipWithError("cannot open the null device");
-            break;
-        }
-        WriteAlignedTable(Out, Table, Descriptions);
-    }
-    State.SetBytesProcessed(State.iterations() * Table.RowCount * LineBytes);
-}
-BENCHMARK(BM_WriteAlignedTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchBlock64)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace kolvanta
 
