@@ -1,8 +1,8 @@
 #include "run/TableConversion.h"
 
+#include "run/AlignedWriter.h"
+#include "run/ColumnAnalysis.h"
 #include "run/ConversionThreads.h"
-#include "run/MeasuringPass.h"
-#include "run/WritingPass.h"
 #include "textfile/FailureReport.h"
 #include "textfile/InputCopy.h"
 
@@ -95,7 +95,7 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputTarget&
     if (Settings.SkipFirstLine && !SkipHeaderLine(Shared, Workers[0], Skipped)) {
         return Failure(Shared);
     }
-    if (!MeasureInput(Shared, Workers)) {
+    if (!AnalyseColumns(Shared, Workers)) {
         return Failure(Shared);
     }
     std::uint64_t Records = Skipped;
@@ -115,7 +115,7 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputTarget&
         Shared.Phase = TProgressPhase::Writing;
         Shared.ProgressTotal =
             (Records - Skipped) * OutputLineLength(Columns.data(), Columns.size());
-        if (!WriteLines(Shared, Workers)) {
+        if (!WriteAlignedTable(Shared, Workers)) {
             return Failure(Shared);
         }
         if (!SameFacts(Source, Facts)) {

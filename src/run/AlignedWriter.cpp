@@ -1,4 +1,4 @@
-#include "run/WritingPass.h"
+#include "run/AlignedWriter.h"
 
 namespace kolvanta {
 namespace {
@@ -49,7 +49,7 @@ bool AcquireForWriting(TWorker& Worker) {
                             Shared.Settings->OutputBufferSize, FlushInTurn, &Worker);
 }
 
-bool WriteLines(TShared& Shared, std::vector<TWorker>& Workers) {
+bool WriteAlignedTable(TShared& Shared, std::vector<TWorker>& Workers) {
     Shared.BytesDone.store(0);
     StartPass(Shared);
     Shared.Turn.store(0);

@@ -17,7 +17,7 @@ inline constexpr std::size_t ReservedColumns = 4096;
 // Measures [Shared.Start, Shared.Limit) into the workers, again up to a
 // Ctrl-Z if one turns up, and leaves each chunk's record count in
 // Shared.ChunkRecords. False after a failure.
-bool MeasureInput(TShared& Shared, std::vector<TWorker>& Workers);
+bool AnalyseColumns(TShared& Shared, std::vector<TWorker>& Workers);
 
 // The columns of all workers' measures in one list, in the first worker's
 // room for them; the other workers' lists are given back.

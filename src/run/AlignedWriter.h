@@ -14,5 +14,5 @@ namespace kolvanta {
 // A chunk whose record count differs from the first pass's, or a Ctrl-Z
 // that the first pass did not end the input at, is Invalid input. False
 // after a failure.
-bool WriteLines(TShared& Shared, std::vector<TWorker>& Workers);
+bool WriteAlignedTable(TShared& Shared, std::vector<TWorker>& Workers);
 } // namespace kolvanta

@@ -1,4 +1,4 @@
-#include "run/MeasuringPass.h"
+#include "run/ColumnAnalysis.h"
 
 #include "textfile/MemoryBlock.h"
 
@@ -51,7 +51,7 @@ bool AcquireForMeasuring(TWorker& Worker) {
     return true;
 }
 
-bool MeasureInput(TShared& Shared, std::vector<TWorker>& Workers) {
+bool AnalyseColumns(TShared& Shared, std::vector<TWorker>& Workers) {
     for (;;) {
         StartPass(Shared);
         Shared.ChunkRecords.assign(Shared.ChunkCount, 0);
