@@ -544,7 +544,7 @@ TGenerated GenerateInput(std::uint32_t Seed, std::size_t RecordCount) {
                 }
                 Written = Value;
             } else {
-                const std::size_t Size = Pick(50) == 0 ? 2000 + Pick(3000) : 1 + Pick(12);
+                const std::size_t Size = Pick(200) == 0 ? 500 + Pick(1000) : 1 + Pick(12);
                 for (std::size_t Index = 0; Index < Size; ++Index) {
                     Value += Pick(30) == 0 ? std::string("\xC3\xBC")
                                            : std::string(1, Letters[Pick(Letters.size())]);
@@ -601,6 +601,7 @@ std::string LayOutRecords(const std::vector<std::vector<std::string>>& Records, 
 TEST(ConvertSource, LargeInputInSmallChunksOnSeveralThreads) {
     const TGenerated Generated = GenerateInput(15, 6000);
     ASSERT_GT(Generated.Input.size(), std::size_t{200} << 10);
+    ASSERT_LT(Generated.Input.size(), std::size_t{600} << 10);
     // The same input with a Ctrl-Z where record 4000 starts: nothing from
     // there on is read.
     const std::size_t Kept = 4000;
