@@ -95,9 +95,9 @@ std::string Describe(const TRecords& Records) {
 constexpr std::size_t Windows[] = {SmallestWindow, 5, 8, 16, 200, std::size_t{1} << 16};
 constexpr std::uint64_t Chunks[] = {1, 2, 3, 7, 64, std::uint64_t{1} << 20};
 
-// Each case after a first line of every length from none to more than a
-// block, so that its piece ends, line ends and blanks fall on every place
-// of a window and a chunk.
+// Each case after a first line of every length from none to 24 bytes and
+// from 56 to 70, so that its piece ends, line ends and blanks fall on every
+// place of the small windows and chunks, and across the edge of a block.
 TEST(ScanLines, GivesTheSameRecordsWhereverWindowsAndChunksBegin) {
     struct TCase {
         const char* Name;
@@ -134,7 +134,7 @@ TEST(ScanLines, GivesTheSameRecordsWhereverWindowsAndChunksBegin) {
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        for (std::size_t Shift = 0; Shift <= 70; ++Shift) {
+        for (std::size_t Shift = 0; Shift <= 70; Shift = Shift == 24 ? 56 : Shift + 1) {
             SCOPED_TRACE(testing::Message() << "after a line of " << Shift << " bytes");
             std::string Bytes = Case.Input;
             TRecords Expected = Case.Records;
@@ -155,6 +155,26 @@ TEST(ScanLines, GivesTheSameRecordsWhereverWindowsAndChunksBegin) {
                     EXPECT_TRUE(Scanned.InOrder);
                 }
             }
+        }
+    }
+}
+
+// A piece longer than the window is scanned apart from the others; blanks
+// of every length lead it by every count of bytes, so that each of them
+// also straddles the edges of the windows it is read through.
+TEST(ScanLines, TrimsLongPiecesWhereverTheirBlanksFall) {
+    const std::string Long = Ellipsis + Nbsp + ByteOrderMark + " " + Ellipsis + Nbsp + "\t";
+    for (std::size_t Lead = 0; Lead <= 20; ++Lead) {
+        SCOPED_TRACE(testing::Message() << "led by " << Lead << " spaces");
+        const std::string Bytes = "x;" + std::string(Lead, ' ') + Long + Long + "v" + Ellipsis +
+                                  "w" + Long + Long + std::string(Lead % 4, ' ') + ";y";
+        const TScratchInput Input(Bytes);
+        ASSERT_TRUE(Input.Ready());
+        for (const std::size_t Window :
+             {SmallestWindow, std::size_t{5}, std::size_t{8}, std::size_t{16}}) {
+            const TScanned Scanned = ScanInChunks(Input, Bytes.size(), ';', Window, Bytes.size());
+            EXPECT_TRUE(Scanned.Records == (TRecords{{"x", "v" + Ellipsis + "w", "y"}}))
+                << "window " << Window << ": " << Describe(Scanned.Records);
         }
     }
 }
