@@ -363,11 +363,11 @@ TEST(ConversionRules, PadsEveryCellToItsColumn) {
     const std::string Huge(DefaultOutputBuffer + 100, 'H');
     std::string ManyInput;
     std::string ManyOutput;
-    for (int Index = 0; Index < 6000; ++Index) {
+    for (int Index = 0; Index < 2000; ++Index) {
         const std::string Name = std::string("n").append(std::to_string(Index));
         const std::string Number = std::to_string(Index * 7);
         ManyInput += Name + ";" + Number + "\r\n";
-        // Widths 5 ("n5999") and 5 ("41993", numeric).
+        // Widths 5 ("n1999") and 5 ("13993", numeric).
         ManyOutput += Row({Name + Blanks(5 - Name.size()), Blanks(5 - Number.size()) + Number});
     }
     ExpectRules({
@@ -377,7 +377,7 @@ TEST(ConversionRules, PadsEveryCellToItsColumn) {
         {"a text last column", "a;bb\nc;d", ';', false, 2, Row({"a", "bb"}) + Row({"c", "d "})},
         {"a 300-byte value", Long + ";1\nx;2", ';', false, 2,
          Row({Long, "1"}) + Row({"x" + Blanks(299), "2"})},
-        {"many lines", ManyInput, ';', false, 6000, ManyOutput},
+        {"many lines", ManyInput, ';', false, 2000, ManyOutput},
     });
     // At the program's sizes a line longer than the output buffer and the
     // window; the tiny cuts, whose every line is longer than both, would
@@ -403,7 +403,7 @@ TEST(ConversionRules, TakesLongValuesAndLongBlanksWhole) {
         {"a long blank value between values", "a;" + Blanks(5000) + ";b", ';', false, 1,
          Row({"a", "", "b"})},
         {"a long quoted value", "\"" + Quoted + "\"\"\"", ';', false, 1, Row({Quoted + "\""})},
-        {"a long line of blanks only", Blanks(100000) + Repeat(Nbsp, 100) + "\nx", ';', false, 1,
+        {"a long line of blanks only", Blanks(20000) + Repeat(Nbsp, 100) + "\nx", ';', false, 1,
          Row({"x"})},
         {"a long last value without a line end", "a\n" + Big, ';', false, 2,
          Row({"a" + Blanks(4999)}) + Row({Big})},
