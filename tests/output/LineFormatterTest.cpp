@@ -55,7 +55,8 @@ TCollected Format(const std::vector<TColumnState>& Columns, const std::vector<TR
                   std::size_t Capacity) {
     TCollected Collected;
     TLineFormatter Formatter;
-    PrepareFormatter(Formatter, Columns.data(), Columns.size(), Capacity, Collect, &Collected);
+    EXPECT_TRUE(
+        PrepareFormatter(Formatter, Columns.data(), Columns.size(), Capacity, Collect, &Collected));
     for (const TRecord& Record : Records) {
         for (const TValue& Value : Record.Values) {
             TakeValue(Formatter, Value);
@@ -166,8 +167,8 @@ TEST(LineFormatter, RefusesWhatWasNotMeasured) {
             SCOPED_TRACE(testing::Message() << "buffer " << Capacity);
             TCollected Collected;
             TLineFormatter Formatter;
-            PrepareFormatter(Formatter, Columns.data(), Columns.size(), Capacity, Collect,
-                             &Collected);
+            ASSERT_TRUE(PrepareFormatter(Formatter, Columns.data(), Columns.size(), Capacity,
+                                         Collect, &Collected));
             TextResult Code = TextResult::Ok;
             try {
                 Case.Feed(Formatter);

@@ -62,7 +62,7 @@ TScanned ScanInChunks(const TScratchInput& Input, std::uint64_t Size, char Separ
                       std::size_t Window, std::uint64_t Chunk) {
     TLineScanner Scanners[2];
     for (TLineScanner& Scanner : Scanners) {
-        PrepareScanner(Scanner, Input.Source(), Size, Separator, Window);
+        EXPECT_TRUE(PrepareScanner(Scanner, Input.Source(), Size, Separator, Window));
     }
     TRecordingSink Sink;
     TScanned Scanned;
@@ -189,7 +189,7 @@ TEST(ScanLines, StopsAfterTheRecordsAskedFor) {
     for (const std::size_t Window : Windows) {
         SCOPED_TRACE(testing::Message() << "window " << Window);
         TLineScanner Scanner;
-        PrepareScanner(Scanner, Input.Source(), Bytes.size(), ';', Window);
+        ASSERT_TRUE(PrepareScanner(Scanner, Input.Source(), Bytes.size(), ';', Window));
         TRecordingSink First;
         const TScanResult Head = ScanLines(Scanner, 0, Bytes.size(), true, 1, First);
         EXPECT_EQ(Head.Records, 1u);
