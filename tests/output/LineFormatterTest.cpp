@@ -1,0 +1,183 @@
+// The line formatter on its own: cells laid out from the column widths and
+// types, into a buffer of any size down to the smallest, and a value that
+// does not fit what was measured refused as a changed input.
+#include "output/LineFormatter.h"
+
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace kolvanta {
+namespace {
+using testing_support::DescribeBytes;
+
+TColumnState Text(std::uint64_t Width) {
+    return Width;
+}
+TColumnState Number(std::uint64_t Width) {
+    return Width | NumericColumn;
+}
+
+struct TCollected {
+    std::string Bytes;
+    std::size_t Largest = 0;
+};
+
+void Collect(void* Context, const char* Bytes, std::size_t Size) {
+    auto& Collected = *static_cast<TCollected*>(Context);
+    Collected.Bytes.append(Bytes, Size);
+    Collected.Largest = std::max(Collected.Largest, Size);
+}
+
+struct TValue {
+    std::size_t Column;
+    std::string Bytes;
+};
+
+struct TRecord {
+    std::vector<TValue> Values;
+    std::size_t ValueCount;
+};
+
+// Hands each value over as a scan does: followed by readable bytes of its
+// own (here '#', which must never reach the output).
+void TakeValue(TLineFormatter& Formatter, const TValue& Value) {
+    const std::string Stored = Value.Bytes + std::string(ValuePadding, '#');
+    Formatter.TakeValue(Value.Column, std::string_view(Stored.data(), Value.Bytes.size()));
+}
+
+TCollected Format(const std::vector<TColumnState>& Columns, const std::vector<TRecord>& Records,
+                  std::size_t Capacity) {
+    TCollected Collected;
+    TLineFormatter Formatter;
+    EXPECT_TRUE(
+        PrepareFormatter(Formatter, Columns.data(), Columns.size(), Capacity, Collect, &Collected));
+    for (const TRecord& Record : Records) {
+        for (const TValue& Value : Record.Values) {
+            TakeValue(Formatter, Value);
+        }
+        Formatter.EndRecord(Record.ValueCount);
+    }
+    FlushFormatter(Formatter);
+    return Collected;
+}
+
+TEST(LineFormatter, LaysOutEveryCellInABufferOfAnySize) {
+    const std::string Seventeen = "abcdefghijklmnopq";
+    const std::string Twenty = "12345678901234567890";
+    struct TCase {
+        const char* Name;
+        std::vector<TColumnState> Columns;
+        std::vector<TRecord> Records;
+        std::string Expected;
+    };
+    const TCase Cases[] = {
+        {"text and numeric cells",
+         {Text(4), Number(3), Text(4)},
+         {{{{0, "Name"}, {1, "Qty"}, {2, "City"}}, 3},
+          {{{0, "Kiwi"}, {1, "7"}, {2, "Z\xC3\xBC"}}, 3}},
+         "Name  Qty  City  \r\n"
+         "Kiwi    7  Z\xC3\xBC   \r\n"},
+        {"columns passed over hold empty values",
+         {Text(2), Number(2), Text(2)},
+         {{{{2, "x"}}, 3}},
+         "        x   \r\n"},
+        {"a record with fewer values than columns",
+         {Text(2), Number(2), Text(2)},
+         {{{{0, "ab"}}, 1}},
+         "ab          \r\n"},
+        {"a record of empty values only",
+         {Text(2), Number(2), Text(2)},
+         {{{}, 2}},
+         std::string(12, ' ') + "\r\n"},
+        {"a column of width 0",
+         {Text(0), Number(1)},
+         {{{{1, "5"}}, 2}, {{}, 1}},
+         "  5  \r\n"
+         "     \r\n"},
+        {"values longer than the copy of a short one",
+         {Text(20), Number(20)},
+         {{{{0, Seventeen}, {1, Twenty}}, 2}, {{{1, "1"}}, 2}, {{{0, "sixteen bytes..."}}, 1}},
+         Seventeen + "     " + Twenty + "  \r\n" + std::string(22 + 19, ' ') + "1  \r\n" +
+             "sixteen bytes..." + std::string(4 + 2 + 22, ' ') + "\r\n"},
+        {"a short value next to a numeric cell",
+         {Text(1), Number(3), Text(1)},
+         {{{{0, "a"}, {1, "123"}, {2, "z"}}, 3}, {{{1, "4"}}, 3}},
+         "a  123  z  \r\n"
+         "     4     \r\n"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::size_t LineLength = Case.Expected.find('\n') + 1;
+        EXPECT_EQ(OutputLineLength(Case.Columns.data(), Case.Columns.size()), LineLength);
+        // From the smallest buffer, through a line's length, to one that
+        // holds every line.
+        std::vector<std::size_t> Capacities;
+        for (std::size_t Capacity = 1; Capacity <= 2 * LineLength + 3; ++Capacity) {
+            Capacities.push_back(Capacity);
+        }
+        Capacities.push_back(std::size_t{1} << 20);
+        for (const std::size_t Capacity : Capacities) {
+            SCOPED_TRACE(testing::Message() << "buffer " << Capacity);
+            const TCollected Collected = Format(Case.Columns, Case.Records, Capacity);
+            EXPECT_EQ(Collected.Bytes, Case.Expected) << DescribeBytes(Collected.Bytes) << "\n"
+                                                      << DescribeBytes(Case.Expected);
+            EXPECT_LE(Collected.Largest, std::max<std::size_t>(Capacity, 2));
+        }
+    }
+}
+
+// A value that does not fit what the measuring pass found means the input
+// has changed between the passes.
+TEST(LineFormatter, RefusesWhatWasNotMeasured) {
+    const std::vector<TColumnState> Columns = {Text(2), Number(2)};
+    struct TCase {
+        const char* Name;
+        std::function<void(TLineFormatter&)> Feed;
+    };
+    const TCase Cases[] = {
+        {"a value wider than its column",
+         [](TLineFormatter& F) {
+             TakeValue(F, {0, "abc"});
+         }},
+        {"a wider value after a fitting one",
+         [](TLineFormatter& F) {
+             TakeValue(F, {0, "ab"});
+             TakeValue(F, {1, "123"});
+         }},
+        {"a value beyond the last column",
+         [](TLineFormatter& F) {
+             TakeValue(F, {2, "a"});
+         }},
+        {"more values than columns",
+         [](TLineFormatter& F) {
+             TakeValue(F, {0, "a"});
+             F.EndRecord(3);
+         }},
+        {"more empty values than columns", [](TLineFormatter& F) { F.EndRecord(3); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        for (const std::size_t Capacity : {std::size_t{1}, std::size_t{5}, std::size_t{1} << 20}) {
+            SCOPED_TRACE(testing::Message() << "buffer " << Capacity);
+            TCollected Collected;
+            TLineFormatter Formatter;
+            ASSERT_TRUE(PrepareFormatter(Formatter, Columns.data(), Columns.size(), Capacity,
+                                         Collect, &Collected));
+            TextResult Code = TextResult::Ok;
+            try {
+                Case.Feed(Formatter);
+            } catch (const TIoFailure& Failure) {
+                Code = Failure.Code;
+            }
+            EXPECT_EQ(Code, TextResult::InvalidInput);
+        }
+    }
+}
+} // namespace
+} // namespace kolvanta
