@@ -97,7 +97,8 @@ bool PrepareWindow(TWorker& Worker) {
 void ReleaseWorker(TWorker& Worker) {
     Worker.Scanner.Buffer.reset();
     Worker.Scanner.Capacity = 0;
-    std::string().swap(Worker.Scanner.Unquoted);
+    Worker.Scanner.Unquoted.reset();
+    Worker.Scanner.Ahead.reset();
     std::string().swap(Worker.Scanner.Held);
     Worker.Formatter.Buffer.reset();
     Worker.Formatter.Capacity = 0;

@@ -7,6 +7,11 @@
 #include <cstring>
 
 namespace kolvanta {
+namespace {
+// Bytes read ahead or back at a time beyond the window.
+constexpr std::size_t AheadCapacity = std::size_t{64} << 10;
+} // namespace
+
 bool PrepareScanner(TLineScanner& Scanner, const TByteSource& Source, std::uint64_t Limit,
                     char Separator, std::size_t Capacity) {
     Capacity = std::max(Capacity, SmallestWindow);
@@ -22,16 +27,22 @@ bool PrepareScanner(TLineScanner& Scanner, const TByteSource& Source, std::uint6
     if (Scanner.Capacity != Capacity) {
         Scanner.Capacity = 0;
         Scanner.Buffer = TryAllocateBlock(Capacity + WindowPadding);
-        if (!Scanner.Buffer || !CanAllocate(Capacity + ValuePadding)) {
+        Scanner.Unquoted = TryAllocateBlock(Capacity + ValuePadding);
+        if (!Scanner.Buffer || !Scanner.Unquoted) {
             return false;
         }
         Scanner.Capacity = Capacity;
     }
+    // Blanks around a separator inside one are looked at beyond the window
+    // only where the separator can be a byte of a blank.
+    if (Scanner.InBlanks.Inside && !Scanner.Ahead) {
+        Scanner.Ahead = TryAllocateBlock(AheadCapacity);
+        if (!Scanner.Ahead) {
+            return false;
+        }
+    }
     Scanner.WindowStart = 0;
     Scanner.WindowSize = 0;
-    // Unquoting never makes a piece longer, and a piece in the window is
-    // never longer than the window.
-    Scanner.Unquoted.reserve(Capacity + ValuePadding);
     return true;
 }
 
@@ -111,10 +122,6 @@ bool EndsPiece(char Byte, char Separator) {
 void ReleaseLongValue(TLineScanner& Scanner) {
     // Swapped with a new string, as assigning an empty one keeps the memory.
     std::string().swap(Scanner.Held);
-    if (Scanner.Unquoted.capacity() > Scanner.Capacity) {
-        std::string().swap(Scanner.Unquoted);
-        Scanner.Unquoted.reserve(Scanner.Capacity + ValuePadding);
-    }
 }
 
 TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
@@ -197,13 +204,11 @@ std::string_view ReadLongValue(TLineScanner& Scanner, std::uint64_t KeptStart,
     Scanner.Held.reserve(Size + ValuePadding);
     Scanner.Held.resize(Size);
     ReadExactly(Scanner.Source, KeptStart, Scanner.Held.data(), Size);
-    Scanner.Unquoted.clear();
-    return CleanValue(Scanner.Held, Scanner.Unquoted, Blank);
+    // Unquoted where it lies: the value is never longer than its piece.
+    return CleanValue(Scanner.Held, Scanner.Held.data(), Blank);
 }
 
 namespace {
-// Bytes read ahead or back at a time beyond the window.
-constexpr std::size_t AheadCapacity = std::size_t{64} << 10;
 
 // The byte at Position (below the limit), from the window when it holds
 // it, else from the bytes read ahead. Backward says the caller walks
@@ -213,9 +218,6 @@ unsigned char PeekByte(TLineScanner& Scanner, std::uint64_t Position, bool Backw
         return static_cast<unsigned char>(Scanner.Buffer[Position - Scanner.WindowStart]);
     }
     if (Position < Scanner.AheadStart || Position >= Scanner.AheadStart + Scanner.AheadSize) {
-        if (!Scanner.Ahead) {
-            Scanner.Ahead = std::make_unique_for_overwrite<char[]>(AheadCapacity);
-        }
         const std::uint64_t Start =
             Backward ? Position + 1 - std::min<std::uint64_t>(Position + 1, AheadCapacity)
                      : Position;

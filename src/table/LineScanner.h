@@ -66,12 +66,13 @@ struct TLineScanner {
     // The window: bytes [WindowStart, WindowStart + WindowSize) of the source.
     std::uint64_t WindowStart = 0;
     std::size_t WindowSize = 0;
-    // Values freed of doubled quotes, and a value longer than the window.
-    std::string Unquoted;
+    // Values freed of doubled quotes (room for a window's bytes), and a
+    // value longer than the window, unquoted where it lies.
+    TMemoryBlock Unquoted;
     std::string Held;
     // Bytes that a look ahead or back needs beyond the window:
     // [AheadStart, AheadStart + AheadSize) of the source.
-    std::unique_ptr<char[]> Ahead;
+    TMemoryBlock Ahead;
     std::uint64_t AheadStart = 0;
     std::size_t AheadSize = 0;
     // A look ahead from a separator inside a blank found the blanks after it
@@ -341,7 +342,7 @@ TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_
                                 std::string_view(
                                     View.Bytes + At,
                                     static_cast<std::size_t>(Trailing.Start - View.Start) - At),
-                                Scanner.Unquoted, Blank);
+                                Scanner.Unquoted.get(), Blank);
                             TakePiece(Value, Blank);
                             End = ViewPieceEnd(Scanner, Trailing.LineEnd, View);
                             Taken = true;
@@ -351,7 +352,7 @@ TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_
                 if (!Taken) {
                     bool Blank = true;
                     const std::string_view Value = CleanPiece(
-                        std::string_view(View.Bytes + At, Hit - At), Scanner.Unquoted, Blank);
+                        std::string_view(View.Bytes + At, Hit - At), Scanner.Unquoted.get(), Blank);
                     TakePiece(Value, Blank);
                 }
             }

@@ -2,8 +2,10 @@
 
 #include "table/BlankTrimmer.h"
 
+#include <cstring>
+
 namespace kolvanta {
-std::string_view UnquoteValue(std::string_view Value, std::string& Unquoted) {
+std::string_view UnquoteValue(std::string_view Value, char* Unquoted) {
     if (Value.size() < 2 || Value.front() != '"' || Value.back() != '"') {
         return Value;
     }
@@ -12,16 +14,21 @@ std::string_view UnquoteValue(std::string_view Value, std::string& Unquoted) {
     if (Quote == std::string_view::npos) {
         return Inner;
     }
-    const std::size_t Start = Unquoted.size();
+    std::size_t Length = 0;
     std::size_t Done = 0;
+    // Moved, not copied: Unquoted may overlap the value it is read from.
+    const auto Keep = [&](std::size_t From, std::size_t Count) {
+        std::memmove(Unquoted + Length, Inner.data() + From, Count);
+        Length += Count;
+    };
     while (Quote != std::string_view::npos) {
         const bool Doubled = Quote + 1 < Inner.size() && Inner[Quote + 1] == '"';
-        Unquoted.append(Inner.substr(Done, Quote + 1 - Done));
+        Keep(Done, Quote + 1 - Done);
         Done = Quote + (Doubled ? 2 : 1);
         Quote = Inner.find('"', Done);
     }
-    Unquoted.append(Inner.substr(Done));
-    return std::string_view(Unquoted).substr(Start);
+    Keep(Done, Inner.size() - Done);
+    return std::string_view(Unquoted, Length);
 }
 
 namespace {
@@ -32,7 +39,7 @@ bool IsPlainAscii(char Byte) {
 
 // Most values are empty or start and end with a visible ASCII character, and
 // need neither trimming nor unquoting; they are taken as they are.
-std::string_view CleanValue(std::string_view Piece, std::string& Unquoted, bool& Blank) {
+std::string_view CleanValue(std::string_view Piece, char* Unquoted, bool& Blank) {
     if (Piece.empty()) {
         Blank = true;
         return Piece;

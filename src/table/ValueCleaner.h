@@ -3,20 +3,22 @@
 // quotes that frame it.
 #pragma once
 #include <array>
-#include <string>
 #include <string_view>
 
 namespace kolvanta {
 // A value that begins and ends with a double quote loses that pair, and each
 // doubled quote inside becomes one; any other value comes back as it is.
-// Unquoted must have room for the result without growing.
-std::string_view UnquoteValue(std::string_view Value, std::string& Unquoted);
+// Where doubled quotes must become one, the result is written to Unquoted,
+// which has room for Value's bytes; it may be where Value's own bytes begin
+// (the result is never longer, and each byte is written at or before where
+// it was read).
+std::string_view UnquoteValue(std::string_view Value, char* Unquoted);
 
 // The value that a piece of a line between two separators gives: trimmed,
 // then freed of its quotes (into Unquoted when doubled quotes inside must
 // become one). Blank is set when the piece holds nothing but blanks, which
 // is not the same as an empty value: "" gives one too.
-std::string_view CleanValue(std::string_view Piece, std::string& Unquoted, bool& Blank);
+std::string_view CleanValue(std::string_view Piece, char* Unquoted, bool& Blank);
 
 // How a byte at a piece's edge lets the piece be taken as it is: PlainEnd
 // for visible ASCII (21 to 7E), PlainStart for visible ASCII but the quote.
@@ -33,8 +35,8 @@ inline constexpr std::array<unsigned char, 256> PlainEdge = [] {
 // CleanValue for the pieces of the hot scans: most are empty, or start and
 // end with a visible ASCII character other than a quote, and are taken as
 // they are without a call. The scans hand each value over before they clean
-// the next piece, so Unquoted is emptied before a piece is unquoted into it.
-inline std::string_view CleanPiece(std::string_view Piece, std::string& Unquoted, bool& Blank) {
+// the next piece, so every piece may be unquoted into the same Unquoted.
+inline std::string_view CleanPiece(std::string_view Piece, char* Unquoted, bool& Blank) {
     if (Piece.empty()) {
         Blank = true;
         return Piece;
@@ -49,7 +51,6 @@ inline std::string_view CleanPiece(std::string_view Piece, std::string& Unquoted
     // A flag of its own for the call, so that the caller's stays in a
     // register on the quick ways.
     bool Only = false;
-    Unquoted.clear();
     const std::string_view Value = CleanValue(Piece, Unquoted, Only);
     Blank = Only;
     return Value;

@@ -11,9 +11,8 @@ using testing_support::DescribeBytes;
 using testing_support::Nbsp;
 
 std::string Clean(std::string_view Piece, bool& Blank) {
-    std::string Unquoted;
-    Unquoted.reserve(Piece.size());
-    return std::string(CleanValue(Piece, Unquoted, Blank));
+    std::string Unquoted(Piece.size(), '\0');
+    return std::string(CleanValue(Piece, Unquoted.data(), Blank));
 }
 
 TEST(CleanValue, TrimsThenFreesOfFramingQuotes) {
@@ -45,6 +44,14 @@ TEST(CleanValue, TrimsThenFreesOfFramingQuotes) {
         {"a\"", "a\"", false},
         {"\"" + Nbsp + "\"", Nbsp, false}, // nothing inside is trimmed again
     };
+    // Unquoting where the piece lies, as a long value is: the same values.
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE("in place: " + DescribeBytes(Case.Piece));
+        std::string Piece = Case.Piece;
+        bool Blank = !Case.Blank;
+        EXPECT_EQ(std::string(CleanValue(Piece, Piece.data(), Blank)), Case.Value);
+        EXPECT_EQ(Blank, Case.Blank);
+    }
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(DescribeBytes(Case.Piece));
         bool Blank = !Case.Blank;
@@ -60,10 +67,9 @@ TEST(CleanPiece, AgreesWithCleanValueAtEveryEdge) {
         for (const int Last : {0x00, 0x20, 0x21, 0x22, 0x41, 0x7E, 0x7F, 0x80, 0xA0, 0xBF, 0xFF}) {
             const std::string Piece = {static_cast<char>(First), 'x', static_cast<char>(Last)};
             SCOPED_TRACE(DescribeBytes(Piece));
-            std::string Unquoted;
-            Unquoted.reserve(8);
+            std::string Unquoted(Piece.size(), '\0');
             bool Blank = false;
-            const std::string Quick(CleanPiece(Piece, Unquoted, Blank));
+            const std::string Quick(CleanPiece(Piece, Unquoted.data(), Blank));
             bool FullBlank = false;
             EXPECT_EQ(Quick, Clean(Piece, FullBlank));
             EXPECT_EQ(Blank, FullBlank);
