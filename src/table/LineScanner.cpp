@@ -124,69 +124,79 @@ void ReleaseLongValue(TLineScanner& Scanner) {
     std::string().swap(Scanner.Held);
 }
 
-TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
+namespace {
+// Widens the piece's kept text to Count bytes that are not blank at At.
+void KeepBytes(TLongPiece& Piece, std::uint64_t At, std::uint64_t Count) {
+    if (Piece.KeptStart == NoPosition) {
+        Piece.KeptStart = At;
+    }
+    Piece.KeptEnd = At + Count;
+}
+
+// Scans the window from Pos on for the end of a long piece, eight bytes at
+// a time where they are all blank or all visible, keeping Piece's text up
+// to date. Returns true with Piece.End set at the piece's end; otherwise
+// Pos is left where the window's last whole character ends.
+bool ScanPieceInWindow(const TLineScanner& Scanner, std::uint64_t& Pos, TLongPiece& Piece) {
     const char Separator = Scanner.Separator;
-    const bool InBlanks = Scanner.InBlanks.Inside;
-    std::uint64_t Pos = Start;
+    const char* const Base = Scanner.Buffer.get();
+    const char* Scan = Base + (Pos - Scanner.WindowStart);
+    const char* const Stop = Base + Scanner.WindowSize;
+    const bool AtLimit = Scanner.WindowStart + Scanner.WindowSize == Scanner.Limit;
+    // A blank character is judged only with all its bytes in the window.
+    const char* const Safe = AtLimit ? Stop : Stop - 2;
+    const auto PositionOf = [&](const char* Byte) {
+        return Scanner.WindowStart + static_cast<std::uint64_t>(Byte - Base);
+    };
+    while (Scan < Safe) {
+        if (Stop - Scan >= 8) {
+            const std::uint64_t Word = LoadWord(Scan);
+            if (IsBlankWord(Word, Separator)) {
+                Scan += 8;
+                continue;
+            }
+            if (IsVisibleWord(Word, Separator)) {
+                KeepBytes(Piece, PositionOf(Scan), 8);
+                Scan += 8;
+                continue;
+            }
+        }
+        if (EndsPiece(*Scan, Separator)) {
+            Piece.End = PositionOf(Scan);
+            return true;
+        }
+        // A blank is judged within the piece: it never takes in the
+        // separator that ends the piece.
+        std::size_t Within = static_cast<std::size_t>(Stop - Scan);
+        if (Scanner.InBlanks.Inside) {
+            Within = static_cast<std::size_t>(
+                FindByte(Scan, Scan + std::min<std::size_t>(Within, 3), Separator) - Scan);
+        }
+        const std::size_t Length = BlankLengthAt(std::string_view(Scan, Within));
+        if (Length == 0) {
+            KeepBytes(Piece, PositionOf(Scan), 1);
+            ++Scan;
+        } else {
+            Scan += Length;
+        }
+    }
+    Pos = PositionOf(Scan);
+    return false;
+}
+} // namespace
+
+TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
     TLongPiece Piece;
     Piece.End = Scanner.Limit;
-    bool Found = false;
-    while (!Found && Pos < Scanner.Limit) {
-        std::uint64_t WindowEnd = Scanner.WindowStart + Scanner.WindowSize;
-        // A blank character is judged only with all its bytes in the window.
+    std::uint64_t Pos = Start;
+    while (Pos < Scanner.Limit) {
+        const std::uint64_t WindowEnd = Scanner.WindowStart + Scanner.WindowSize;
         if (Pos < Scanner.WindowStart || Pos >= WindowEnd ||
             (WindowEnd - Pos < 3 && WindowEnd < Scanner.Limit)) {
             FillWindow(Scanner, Pos);
-            WindowEnd = Scanner.WindowStart + Scanner.WindowSize;
         }
-        const char* const Base = Scanner.Buffer.get();
-        const char* Scan = Base + (Pos - Scanner.WindowStart);
-        const char* const Stop = Base + Scanner.WindowSize;
-        const char* const Safe = WindowEnd == Scanner.Limit ? Stop : Stop - 2;
-        while (Scan < Safe) {
-            if (Stop - Scan >= 8) {
-                const std::uint64_t Word = LoadWord(Scan);
-                if (IsBlankWord(Word, Separator)) {
-                    Scan += 8;
-                    continue;
-                }
-                if (IsVisibleWord(Word, Separator)) {
-                    const std::uint64_t At =
-                        Scanner.WindowStart + static_cast<std::uint64_t>(Scan - Base);
-                    if (Piece.KeptStart == NoPosition) {
-                        Piece.KeptStart = At;
-                    }
-                    Piece.KeptEnd = At + 8;
-                    Scan += 8;
-                    continue;
-                }
-            }
-            const std::uint64_t At = Scanner.WindowStart + static_cast<std::uint64_t>(Scan - Base);
-            if (EndsPiece(*Scan, Separator)) {
-                Piece.End = At;
-                Found = true;
-                break;
-            }
-            // A blank is judged within the piece: it never takes in the
-            // separator that ends the piece.
-            std::size_t Within = static_cast<std::size_t>(Stop - Scan);
-            if (InBlanks) {
-                Within = static_cast<std::size_t>(
-                    FindByte(Scan, Scan + std::min<std::size_t>(Within, 3), Separator) - Scan);
-            }
-            const std::size_t Length = BlankLengthAt(std::string_view(Scan, Within));
-            if (Length == 0) {
-                if (Piece.KeptStart == NoPosition) {
-                    Piece.KeptStart = At;
-                }
-                Piece.KeptEnd = At + 1;
-                ++Scan;
-            } else {
-                Scan += Length;
-            }
-        }
-        if (!Found) {
-            Pos = Scanner.WindowStart + static_cast<std::uint64_t>(Scan - Base);
+        if (ScanPieceInWindow(Scanner, Pos, Piece)) {
+            break;
         }
     }
     return Piece;
