@@ -97,15 +97,23 @@ void FormatDuration(std::uint64_t Seconds, char* Out, std::size_t Capacity) {
                   static_cast<unsigned>(Seconds / 60 % 60), static_cast<unsigned>(Seconds % 60));
 }
 
-// Megabytes a second, one decimal; "-" before any time has passed.
+// Megabytes a second with one decimal, the unit the program's speed is
+// known in, however fast; a slow pipe's trickle in kilobytes or bytes a
+// second, as 0.0 MB/s would tell nothing. "- MB/s" before any time has passed.
 void FormatRate(std::uint64_t Bytes, std::uint64_t Milliseconds, char* Out, std::size_t Capacity) {
     if (Milliseconds == 0) {
-        std::snprintf(Out, Capacity, "-");
+        std::snprintf(Out, Capacity, "- MB/s");
         return;
     }
     const double PerSecond =
         static_cast<double>(Bytes) * 1000.0 / static_cast<double>(Milliseconds);
-    std::snprintf(Out, Capacity, "%.1f", PerSecond / 1e6);
+    if (PerSecond >= 1e6) {
+        std::snprintf(Out, Capacity, "%.1f MB/s", PerSecond / 1e6);
+    } else if (PerSecond >= 1e3) {
+        std::snprintf(Out, Capacity, "%.1f kB/s", PerSecond / 1e3);
+    } else {
+        std::snprintf(Out, Capacity, "%.0f B/s", PerSecond);
+    }
 }
 
 // What is left at the rate so far, in whole seconds rounded up, so that
@@ -206,8 +214,8 @@ std::size_t FormatProgress(const TProgressView& View, char* Out, std::size_t Cap
     FormatDuration(View.ElapsedMilliseconds / 1000, Elapsed, sizeof Elapsed);
     int Length = 0;
     if (View.BytesTotal == 0) {
-        Length = std::snprintf(Out, Capacity, "%s %s read  %s MB/s  %s elapsed", Done, Unit.Name,
-                               Rate, Elapsed);
+        Length = std::snprintf(Out, Capacity, "%s %s read  %s  %s elapsed", Done, Unit.Name, Rate,
+                               Elapsed);
     } else {
         char Total[32];
         char Left[32];
@@ -217,7 +225,7 @@ std::size_t FormatProgress(const TProgressView& View, char* Out, std::size_t Cap
             View.BytesDone >= View.BytesTotal
                 ? 100
                 : static_cast<double>(View.BytesDone) / static_cast<double>(View.BytesTotal) * 100);
-        Length = std::snprintf(Out, Capacity, "%u %%  %s of %s %s  %s MB/s  %s elapsed  %s left",
+        Length = std::snprintf(Out, Capacity, "%u %%  %s of %s %s  %s  %s elapsed  %s left",
                                Percent, Done, Total, Unit.Name, Rate, Elapsed, Left);
     }
     return Length < 0 ? 0 : std::min(static_cast<std::size_t>(Length), Capacity - 1);

@@ -22,21 +22,22 @@ TEST(FormatProgress, ShowsShareBytesRateElapsedAndLeft) {
         {{1200000000, 2800000000, 4000, 4000},
          "42 %  1.2 of 2.8 GB  300.0 MB/s  0:00:04 elapsed  0:00:06 left"},
         // Nothing done yet leaves the time left open.
-        {{0, 2900000000, 1000, 1000},
-         "0 %  0.0 of 2.9 GB  0.0 MB/s  0:00:01 elapsed  -:--:-- left"},
+        {{0, 2900000000, 1000, 1000}, "0 %  0.0 of 2.9 GB  0 B/s  0:00:01 elapsed  -:--:-- left"},
         // Tenths and percent are cut, not rounded, so nothing reads as done
         // too early; the time left is rounded up, so 0:00:00 means done.
-        {{999, 1000, 1500, 1500}, "99 %  0.9 of 1.0 kB  0.0 MB/s  0:00:01 elapsed  0:00:01 left"},
-        {{500, 999, 2000, 2000}, "50 %  500 of 999 B  0.0 MB/s  0:00:02 elapsed  0:00:02 left"},
+        {{999, 1000, 1500, 1500}, "99 %  0.9 of 1.0 kB  666 B/s  0:00:01 elapsed  0:00:01 left"},
+        {{500, 999, 2000, 2000}, "50 %  500 of 999 B  250 B/s  0:00:02 elapsed  0:00:02 left"},
         {{1000000, 1000000, 2000, 2000},
-         "100 %  1.0 of 1.0 MB  0.5 MB/s  0:00:02 elapsed  0:00:00 left"},
+         "100 %  1.0 of 1.0 MB  500.0 kB/s  0:00:02 elapsed  0:00:00 left"},
         // Hours and minutes; the rate counts from when the size became
         // known, after an input of unknown size had been read.
         {{3000000000, 4000000000, 3725000, 600000},
          "75 %  3.0 of 4.0 GB  5.0 MB/s  1:02:05 elapsed  0:03:20 left"},
         {{1, 2, 1000, 0}, "50 %  1 of 2 B  - MB/s  0:00:01 elapsed  -:--:-- left"},
-        // A size that is not known shows the bytes read alone.
-        {{0, 0, 1000, 1000}, "0 B read  0.0 MB/s  0:00:01 elapsed"},
+        // A size that is not known shows the bytes read alone; a slow
+        // pipe's rate comes in a smaller unit.
+        {{1700, 0, 1000, 1000}, "1.7 kB read  1.7 kB/s  0:00:01 elapsed"},
+        {{0, 0, 1000, 1000}, "0 B read  0 B/s  0:00:01 elapsed"},
         {{12345678, 0, 3000, 3000}, "12.3 MB read  4.1 MB/s  0:00:03 elapsed"},
         {{5500000000000, 0, 100000, 100000}, "5.5 TB read  55000.0 MB/s  0:01:40 elapsed"},
     };
