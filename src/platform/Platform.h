@@ -48,7 +48,8 @@ enum class TextResult : std::uint16_t {
 // Prepares the process before anything else runs: points a closed standard
 // handle at nothing harmful, so that no file the run opens takes its place,
 // takes the console's code page once, keeps a write to a closed pipe from
-// killing the process, and warms up whatever the failure report needs so
+// killing the process, has an interrupt erase the status line (see
+// EraseOnInterrupt), and warms up whatever the failure report needs so
 // that it can run later without allocating.
 void StartProcess();
 
@@ -145,6 +146,17 @@ void ConvertForConsole(std::string_view Text, std::string& Out);
 // Whether standard error leads to a terminal (a console on Windows), where
 // a status line can be drawn and erased again.
 bool StandardErrorIsTerminal();
+
+// The most columns that EraseOnInterrupt can blank.
+inline constexpr std::size_t MostColumnsErasedOnInterrupt = 160;
+
+// From now on, an interrupt (SIGINT or SIGTERM; on Windows Ctrl-C,
+// Ctrl-Break or the console closing) first writes CR, Columns blanks and CR
+// to standard error, and then ends the process as it would have without:
+// with the signal's default action, or the system's own handler. 0 writes
+// nothing; Columns above the most are cut to it. The handler that StartProcess
+// sets up only writes and ends, so an interrupt at any moment is safe.
+void EraseOnInterrupt(std::size_t Columns);
 
 // Milliseconds from an arbitrary start that never goes backwards, not even
 // when the wall clock is set.

@@ -1,6 +1,9 @@
 // The POSIX implementation of the operating-system layer.
 #include "platform/Platform.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -20,6 +23,50 @@ namespace {
 // The console's character set, taken once at start-up. A null converter
 // means the console takes UTF-8 (or plain ASCII) and needs none.
 iconv_t ConsoleConverter = reinterpret_cast<iconv_t>(-1);
+
+// How many columns of the status line an interrupt erases; 0 when none is
+// drawn. The signal handler reads it, so it is a lock-free atomic, the one
+// kind of shared state a handler may touch.
+std::atomic<std::size_t> ColumnsToErase{0};
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+
+// CR and as many blanks as may ever be erased; the closing CR is written on
+// its own.
+constexpr auto ErasingBlanks = [] {
+    std::array<char, 1 + MostColumnsErasedOnInterrupt> Bytes{};
+    Bytes.fill(' ');
+    Bytes[0] = '\r';
+    return Bytes;
+}();
+
+// Runs on whichever thread the signal reached, so it only calls write(2),
+// which is async-signal-safe. SA_RESETHAND has put the default action back,
+// and the signal, blocked while the handler runs, ends the process as soon
+// as the handler returns, with the status it would have had anyway.
+void EraseAndEnd(int Signal) {
+    const std::size_t Columns = ColumnsToErase.load();
+    if (Columns > 0) {
+        // Nothing could be done about a failed write here.
+        [[maybe_unused]] const ssize_t Blanked =
+            write(STDERR_FILENO, ErasingBlanks.data(), 1 + Columns);
+        [[maybe_unused]] const ssize_t Returned = write(STDERR_FILENO, "\r", 1);
+    }
+    raise(Signal);
+}
+
+// Catches the signal, unless the process was started with it ignored (a
+// background job of a shell), which it then keeps.
+void CatchInterrupt(int Signal) {
+    struct sigaction Action;
+    std::memset(&Action, 0, sizeof Action);
+    Action.sa_handler = EraseAndEnd;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = SA_RESETHAND | SA_RESTART;
+    struct sigaction Before;
+    if (sigaction(Signal, nullptr, &Before) == 0 && Before.sa_handler != SIG_IGN) {
+        sigaction(Signal, &Action, nullptr);
+    }
+}
 
 // Error numbers without a counterpart of their own land above every code
 // the stream layer knows, so they read as unknown run-time errors: the base
@@ -150,6 +197,8 @@ void StartProcess() {
     // as a failed write that the stream reports, not kill the process.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+    CatchInterrupt(SIGINT);
+    CatchInterrupt(SIGTERM);
     if (setlocale(LC_CTYPE, "") != nullptr) {
         const char* Charset = nl_langinfo(CODESET);
         if (Charset != nullptr && !IsPlainCharset(Charset)) {
@@ -379,6 +428,10 @@ void ConvertForConsole(std::string_view Text, std::string& Out) {
 
 bool StandardErrorIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
+}
+
+void EraseOnInterrupt(std::size_t Columns) {
+    ColumnsToErase.store(std::min(Columns, MostColumnsErasedOnInterrupt));
 }
 
 std::uint64_t MonotonicMilliseconds() {

@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -22,6 +24,35 @@ namespace {
 // The console's output code page, taken once at start-up; 0 when the process
 // has no console.
 UINT ConsoleCodePage = 0;
+
+// How many columns of the status line a console interrupt erases; 0 when
+// none is drawn. The control handler runs on a thread of its own, so it is
+// an atomic.
+std::atomic<std::size_t> ColumnsToErase{0};
+
+// CR and as many blanks as may ever be erased; the closing CR is written on
+// its own.
+constexpr auto ErasingBlanks = [] {
+    std::array<char, 1 + MostColumnsErasedOnInterrupt> Bytes{};
+    Bytes.fill(' ');
+    Bytes[0] = '\r';
+    return Bytes;
+}();
+
+// Erases the status line and hands the event on: returning FALSE lets the
+// system's own handler end the process, with the status it always had.
+BOOL WINAPI EraseOnControl(DWORD Event) {
+    if (Event == CTRL_C_EVENT || Event == CTRL_BREAK_EVENT || Event == CTRL_CLOSE_EVENT) {
+        const DWORD Columns = static_cast<DWORD>(ColumnsToErase.load());
+        if (Columns > 0) {
+            const HANDLE Console = GetStdHandle(STD_ERROR_HANDLE);
+            DWORD Written = 0;
+            WriteFile(Console, ErasingBlanks.data(), 1 + Columns, &Written, nullptr);
+            WriteFile(Console, "\r", 1, &Written, nullptr);
+        }
+    }
+    return FALSE;
+}
 
 // One system call moves at most this many bytes, well inside a DWORD.
 constexpr std::size_t MaxTransfer = 1u << 30;
@@ -213,6 +244,7 @@ void StartProcess() {
     // A drive without a medium should fail the open with an error number,
     // not stop the run with a dialog box.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    SetConsoleCtrlHandler(EraseOnControl, TRUE);
     // Nothing to set for binary output: every stream writes straight to the
     // system handles, so the C runtime's text mode never gets to turn LF
     // into CR LF, and what the program writes reaches the console or the
@@ -441,6 +473,10 @@ bool StandardErrorIsTerminal() {
     // Only a console has a mode; a file or a pipe makes the call fail.
     DWORD Mode = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &Mode) != 0;
+}
+
+void EraseOnInterrupt(std::size_t Columns) {
+    ColumnsToErase.store(std::min(Columns, MostColumnsErasedOnInterrupt));
 }
 
 std::uint64_t MonotonicMilliseconds() {

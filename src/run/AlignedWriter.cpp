@@ -13,7 +13,7 @@ void WriteOutput(const TOutputTarget& Output, const char* Bytes, std::size_t Siz
 // A full buffer in the middle of a chunk waits for the chunk's turn too.
 void FlushInTurn(void* Context, const char* Bytes, std::size_t Size) {
     auto& Worker = *static_cast<TWorker*>(Context);
-    WaitForTurn(*Worker.Shared, Worker.Chunk);
+    WaitForTurn(Worker);
     WriteOutput(*Worker.Shared->Output, Bytes, Size);
     Worker.Shared->BytesDone.fetch_add(Size, std::memory_order_relaxed);
 }
@@ -34,7 +34,7 @@ void WriteChunks(TWorker& Worker) {
         if (Result.CtrlZAt != NoPosition || Result.Records != Shared.ChunkRecords[Chunk]) {
             throw TIoFailure{TextResult::InvalidInput};
         }
-        WaitForTurn(Shared, Chunk);
+        WaitForTurn(Worker);
         FlushFormatter(Worker.Formatter);
         PassTurn(Shared, Chunk);
         ShowDone(Worker);

@@ -1,6 +1,7 @@
 #include "run/ConversionThreads.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -52,15 +53,27 @@ void ShowDone(const TWorker& Worker) {
 // sleeps: the chunk before is most often nearly written, and waking a
 // sleeping thread takes longer than that.
 constexpr int TurnLooks = 2000;
+constexpr std::chrono::milliseconds ProgressRedrawInterval{ProgressRedrawMilliseconds};
 
-void WaitForTurn(TShared& Shared, std::uint64_t Chunk) {
+void WaitForTurn(const TWorker& Worker) {
+    TShared& Shared = *Worker.Shared;
+    const std::uint64_t Chunk = Worker.Chunk;
     for (int Look = 0; Look < TurnLooks && Shared.Turn.load() != Chunk; ++Look) {
         std::this_thread::yield();
     }
     if (Shared.Turn.load() != Chunk) {
+        const auto Ready = [&] { return Shared.Turn.load() == Chunk || Shared.Failed.load(); };
         std::unique_lock<std::mutex> Hold(Shared.TurnLock);
-        Shared.TurnChanged.wait(
-            Hold, [&] { return Shared.Turn.load() == Chunk || Shared.Failed.load(); });
+        if (!Worker.Draws) {
+            Shared.TurnChanged.wait(Hold, Ready);
+        }
+        // A slow output keeps the drawing thread waiting for most of the
+        // pass, while the others write; the line moves on meanwhile.
+        while (Worker.Draws && !Shared.TurnChanged.wait_for(Hold, ProgressRedrawInterval, Ready)) {
+            Hold.unlock();
+            ShowDone(Worker);
+            Hold.lock();
+        }
     }
     if (Shared.Failed.load()) {
         throw TStopped{};

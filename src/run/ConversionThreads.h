@@ -88,9 +88,10 @@ void StartPass(TShared& Shared);
 // The threads worth starting for the chunks of a pass.
 std::size_t ThreadsFor(const TShared& Shared, std::size_t Workers);
 
-// Waits until the chunk's output may reach the file; TStopped when another
-// thread has failed meanwhile.
-void WaitForTurn(TShared& Shared, std::uint64_t Chunk);
+// Waits until the output of the worker's chunk may reach the file; TStopped
+// when another thread has failed meanwhile. The worker that draws the
+// progress line keeps drawing it while it waits.
+void WaitForTurn(const TWorker& Worker);
 
 // Hands the turn on to the next chunk, unless a failure took it away.
 void PassTurn(TShared& Shared, std::uint64_t Chunk);

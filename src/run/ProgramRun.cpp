@@ -3,6 +3,7 @@
 #include "run/FileOpening.h"
 #include "run/HelpDisplay.h"
 #include "run/TableConversion.h"
+#include "textfile/ProgressLine.h"
 
 namespace kolvanta {
 void WriteBanner() {
@@ -32,6 +33,8 @@ void ReportResult(const TRunState& Run) {
 }
 
 void ConvertInput(TRunState& Run) {
+    // The progress line's second of grace counts from the work's start.
+    StartProgress();
     TConversionSettings Settings;
     Settings.Separator = Run.Separator;
     Settings.SkipFirstLine = Run.SkipFirstLine;

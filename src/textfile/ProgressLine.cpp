@@ -3,40 +3,62 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace kolvanta {
 namespace {
-// The clock is looked at after this many calls, or sooner once this many
-// bytes have gone by, so that a caller may report every block.
-constexpr unsigned CallsPerLook = 8;
-constexpr std::uint64_t BytesPerLook = std::uint64_t{512} << 10;
-
-// Room for the longest line: two numbers of twenty digits and the words.
-constexpr std::size_t LineCapacity = 96;
+// Room for the longest line: three numbers of twenty digits, two times and
+// the words.
+constexpr std::size_t LineCapacity = 128;
+static_assert(LineCapacity <= platform::MostColumnsErasedOnInterrupt,
+              "an interrupt must be able to erase the longest line");
 
 // The status line belongs to the console, which lives as long as the
-// process; so does what it knows about its line.
+// process; so does what it knows about the job and its line.
 struct TProgressState {
     bool Decided = false;
     bool Enabled = false;
     bool Started = false;
-    TProgressPhase Phase = TProgressPhase::Reading;
     std::uint64_t StartTime = 0;
+    // The rate counts from here: the start of the work, or the end of an
+    // input of unknown size, once its size is known.
+    std::uint64_t SizedTime = 0;
+    // The input's size, or the bytes read so far of one whose size is not
+    // known yet.
+    std::uint64_t InputSize = 0;
+    // Whether a measuring pass with a size was reported, and so stands for
+    // its share of the job.
+    bool Measured = false;
+    // The most of the input the job has converted; it never goes back, not
+    // even when the measuring pass starts over.
+    std::uint64_t Converted = 0;
     std::uint64_t LastDraw = 0;
-    unsigned CallsSinceLook = 0;
-    std::uint64_t BytesAtLook = 0;
     // Bytes of the line now on the terminal; 0 when none is drawn.
     std::size_t DrawnLength = 0;
 };
 
 TProgressState Progress;
 
+// The one place that reads the setting.
 bool IsTurnedOff() {
     const char* Setting = std::getenv("KOLVANTA_PROGRESS");
     return Setting != nullptr && std::strcmp(Setting, "0") == 0;
+}
+
+void Decide() {
+    if (!Progress.Decided) {
+        Progress.Decided = true;
+        Progress.Enabled = platform::StandardErrorIsTerminal() && !IsTurnedOff();
+    }
+}
+
+void StartClock(std::uint64_t Now) {
+    Progress.Started = true;
+    Progress.StartTime = Now;
+    Progress.SizedTime = Now;
 }
 
 struct TUnit {
@@ -57,14 +79,102 @@ TUnit PickUnit(std::uint64_t Bytes) {
     return {1, "B"};
 }
 
-// Bytes in the unit, with one decimal unless the unit is the byte.
-int FormatAmount(std::uint64_t Bytes, TUnit Unit, char* Out, std::size_t Capacity) {
+// Bytes in the unit, with one decimal unless the unit is the byte. Tenths
+// are cut, not rounded, so that nothing reads as done too early.
+void FormatAmount(std::uint64_t Bytes, TUnit Unit, char* Out, std::size_t Capacity) {
     if (Unit.Size == 1) {
-        return std::snprintf(Out, Capacity, "%llu", static_cast<unsigned long long>(Bytes));
+        std::snprintf(Out, Capacity, "%llu", static_cast<unsigned long long>(Bytes));
+        return;
     }
     const std::uint64_t Tenths = Bytes / (Unit.Size / 10);
-    return std::snprintf(Out, Capacity, "%llu.%u", static_cast<unsigned long long>(Tenths / 10),
-                         static_cast<unsigned>(Tenths % 10));
+    std::snprintf(Out, Capacity, "%llu.%u", static_cast<unsigned long long>(Tenths / 10),
+                  static_cast<unsigned>(Tenths % 10));
+}
+
+// Hours, minutes and seconds, as H:MM:SS.
+void FormatDuration(std::uint64_t Seconds, char* Out, std::size_t Capacity) {
+    std::snprintf(Out, Capacity, "%llu:%02u:%02u", static_cast<unsigned long long>(Seconds / 3600),
+                  static_cast<unsigned>(Seconds / 60 % 60), static_cast<unsigned>(Seconds % 60));
+}
+
+// Megabytes a second with one decimal, the unit the program's speed is
+// known in, however fast; a slow pipe's trickle in kilobytes or bytes a
+// second, as 0.0 MB/s would tell nothing. "- MB/s" before any time has passed.
+void FormatRate(std::uint64_t Bytes, std::uint64_t Milliseconds, char* Out, std::size_t Capacity) {
+    if (Milliseconds == 0) {
+        std::snprintf(Out, Capacity, "- MB/s");
+        return;
+    }
+    const double PerSecond =
+        static_cast<double>(Bytes) * 1000.0 / static_cast<double>(Milliseconds);
+    if (PerSecond >= 1e6) {
+        std::snprintf(Out, Capacity, "%.1f MB/s", PerSecond / 1e6);
+    } else if (PerSecond >= 1e3) {
+        std::snprintf(Out, Capacity, "%.1f kB/s", PerSecond / 1e3);
+    } else {
+        std::snprintf(Out, Capacity, "%.0f B/s", PerSecond);
+    }
+}
+
+// What is left at the rate so far, in whole seconds rounded up, so that
+// 0:00:00 means done; "-:--:--" while nothing is done to judge by.
+void FormatLeft(const TProgressView& View, char* Out, std::size_t Capacity) {
+    if (View.BytesDone >= View.BytesTotal) {
+        FormatDuration(0, Out, Capacity);
+    } else if (View.BytesDone == 0 || View.RateMilliseconds == 0) {
+        std::snprintf(Out, Capacity, "-:--:--");
+    } else {
+        const double Left = static_cast<double>(View.RateMilliseconds) *
+                            static_cast<double>(View.BytesTotal - View.BytesDone) /
+                            static_cast<double>(View.BytesDone);
+        FormatDuration(static_cast<std::uint64_t>(std::ceil(Left / 1000.0)), Out, Capacity);
+    }
+}
+
+// The part of the input the job has converted, both passes weighted.
+std::uint64_t ConvertedBy(TProgressPhase Phase, std::uint64_t BytesDone, std::uint64_t BytesTotal) {
+    constexpr double WeightSum = MeasuringWeight + WritingWeight;
+    const double Input = static_cast<double>(Progress.InputSize);
+    // A file that grows while it is read may pass its size.
+    const double Share = BytesDone >= BytesTotal
+                             ? 1.0
+                             : static_cast<double>(BytesDone) / static_cast<double>(BytesTotal);
+    if (Phase == TProgressPhase::Reading) {
+        return static_cast<std::uint64_t>(Input * Share * MeasuringWeight / WeightSum);
+    }
+    // The last block written makes the job whole, whatever the rounding.
+    if (Share == 1.0) {
+        return Progress.InputSize;
+    }
+    const double Before = Progress.Measured ? Input * MeasuringWeight / WeightSum : 0.0;
+    return static_cast<std::uint64_t>(Before + (Input - Before) * Share);
+}
+
+// Takes in one report and tells what the line would show now.
+TProgressView TakeReport(TProgressPhase Phase, std::uint64_t BytesDone, std::uint64_t BytesTotal,
+                         std::uint64_t Now) {
+    TProgressView View;
+    View.ElapsedMilliseconds = Now - Progress.StartTime;
+    if (Phase == TProgressPhase::Reading && BytesTotal == 0) {
+        Progress.InputSize = BytesDone;
+        Progress.SizedTime = Now;
+        View.BytesDone = BytesDone;
+        View.RateMilliseconds = View.ElapsedMilliseconds;
+        return View;
+    }
+    if (Phase == TProgressPhase::Reading) {
+        Progress.InputSize = BytesTotal;
+        Progress.Measured = true;
+    } else if (Progress.InputSize == 0) {
+        // A writing pass with no input reported before it shows its own
+        // bytes.
+        Progress.InputSize = BytesTotal;
+    }
+    Progress.Converted = std::max(Progress.Converted, ConvertedBy(Phase, BytesDone, BytesTotal));
+    View.BytesDone = std::min(Progress.Converted, Progress.InputSize);
+    View.BytesTotal = Progress.InputSize;
+    View.RateMilliseconds = Now - Progress.SizedTime;
+    return View;
 }
 
 void WriteToTerminal(const char* Bytes, std::size_t Size) {
@@ -76,73 +186,76 @@ void WriteToTerminal(const char* Bytes, std::size_t Size) {
     }
 }
 
-void DrawLine(TProgressPhase Phase, std::uint64_t BytesDone, std::uint64_t BytesTotal) {
+void DrawLine(const TProgressView& View) {
     char Line[1 + LineCapacity];
     Line[0] = '\r';
-    std::size_t Length = 1 + FormatProgress(Phase, BytesDone, BytesTotal, Line + 1, LineCapacity);
+    std::size_t Length = 1 + FormatProgress(View, Line + 1, LineCapacity);
     // A shorter line covers what is left of the longer one before it.
     const std::size_t Covered = 1 + Progress.DrawnLength;
     if (Length < Covered) {
         std::memset(Line + Length, ' ', Covered - Length);
         Length = Covered;
     }
+    // Armed before the line goes out, so that an interrupt in the middle of
+    // the write erases it too.
+    platform::EraseOnInterrupt(Length - 1);
     WriteToTerminal(Line, Length);
     Progress.DrawnLength = Length - 1;
 }
 } // namespace
 
-std::size_t FormatProgress(TProgressPhase Phase, std::uint64_t BytesDone, std::uint64_t BytesTotal,
-                           char* Out, std::size_t Capacity) {
-    const char* Verb = Phase == TProgressPhase::Reading ? "reading" : "writing";
-    const TUnit Unit = PickUnit(std::max(BytesDone, BytesTotal));
+std::size_t FormatProgress(const TProgressView& View, char* Out, std::size_t Capacity) {
+    const TUnit Unit = PickUnit(std::max(View.BytesDone, View.BytesTotal));
     char Done[32];
-    FormatAmount(BytesDone, Unit, Done, sizeof Done);
+    char Rate[32];
+    char Elapsed[32];
+    FormatAmount(View.BytesDone, Unit, Done, sizeof Done);
+    FormatRate(View.BytesDone, View.RateMilliseconds, Rate, sizeof Rate);
+    FormatDuration(View.ElapsedMilliseconds / 1000, Elapsed, sizeof Elapsed);
     int Length = 0;
-    if (BytesTotal == 0) {
-        Length = std::snprintf(Out, Capacity, "%s %s %s", Verb, Done, Unit.Name);
+    if (View.BytesTotal == 0) {
+        Length = std::snprintf(Out, Capacity, "%s %s read  %s  %s elapsed", Done, Unit.Name, Rate,
+                               Elapsed);
     } else {
         char Total[32];
-        FormatAmount(BytesTotal, Unit, Total, sizeof Total);
-        // A file that grows while it is read may pass its size.
-        const double Share = static_cast<double>(BytesDone) / static_cast<double>(BytesTotal);
-        const auto Percent = static_cast<unsigned>(std::min(Share, 1.0) * 100);
-        Length = std::snprintf(Out, Capacity, "%s %u %%  %s of %s %s", Verb, Percent, Done, Total,
-                               Unit.Name);
+        char Left[32];
+        FormatAmount(View.BytesTotal, Unit, Total, sizeof Total);
+        FormatLeft(View, Left, sizeof Left);
+        const auto Percent = static_cast<unsigned>(
+            View.BytesDone >= View.BytesTotal
+                ? 100
+                : static_cast<double>(View.BytesDone) / static_cast<double>(View.BytesTotal) * 100);
+        Length = std::snprintf(Out, Capacity, "%u %%  %s of %s %s  %s  %s elapsed  %s left",
+                               Percent, Done, Total, Unit.Name, Rate, Elapsed, Left);
     }
     return Length < 0 ? 0 : std::min(static_cast<std::size_t>(Length), Capacity - 1);
 }
 
-void ShowProgress(TProgressPhase Phase, std::uint64_t BytesDone, std::uint64_t BytesTotal) {
-    if (!Progress.Decided) {
-        Progress.Decided = true;
-        Progress.Enabled = platform::StandardErrorIsTerminal() && !IsTurnedOff();
+void StartProgress() {
+    Decide();
+    if (Progress.Enabled) {
+        StartClock(platform::MonotonicMilliseconds());
     }
+}
+
+void ShowProgress(TProgressPhase Phase, std::uint64_t BytesDone, std::uint64_t BytesTotal) {
+    Decide();
     if (!Progress.Enabled) {
         return;
     }
-    if (!Progress.Started) {
-        Progress.Started = true;
-        Progress.StartTime = platform::MonotonicMilliseconds();
-        Progress.Phase = Phase;
-        Progress.BytesAtLook = BytesDone;
-        return;
-    }
-    // A new phase has the clock looked at now; otherwise it waits its turn.
-    const bool NewPhase = Phase != Progress.Phase;
-    if (!NewPhase && ++Progress.CallsSinceLook < CallsPerLook &&
-        BytesDone - std::min(BytesDone, Progress.BytesAtLook) < BytesPerLook) {
-        return;
-    }
-    Progress.Phase = Phase;
-    Progress.CallsSinceLook = 0;
-    Progress.BytesAtLook = BytesDone;
+    // One look at the clock a call: a call comes once a block of a quarter
+    // megabyte or so, and the look costs some tens of nanoseconds.
     const std::uint64_t Now = platform::MonotonicMilliseconds();
-    if (Now - Progress.StartTime < ProgressDelayMilliseconds ||
+    if (!Progress.Started) {
+        StartClock(Now);
+    }
+    const TProgressView View = TakeReport(Phase, BytesDone, BytesTotal, Now);
+    if (View.ElapsedMilliseconds < ProgressDelayMilliseconds ||
         (Progress.DrawnLength > 0 && Now - Progress.LastDraw < ProgressRedrawMilliseconds)) {
         return;
     }
     Progress.LastDraw = Now;
-    DrawLine(Phase, BytesDone, BytesTotal);
+    DrawLine(View);
 }
 
 void ClearProgress() {
@@ -156,5 +269,7 @@ void ClearProgress() {
     Erase[1 + Blanks] = '\r';
     Progress.DrawnLength = 0;
     WriteToTerminal(Erase, 2 + Blanks);
+    // Only now: an interrupt before the erasing was written erases too.
+    platform::EraseOnInterrupt(0);
 }
 } // namespace kolvanta

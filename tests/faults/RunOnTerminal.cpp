@@ -2,24 +2,55 @@
 // pseudo-terminal, as a user at a terminal would, and saves every byte the
 // terminal received. The terminal is raw, so the bytes are the program's
 // own: no LF turned into CR LF on the way. Standard input is /dev/null.
-// Exits with the command's status.
+// Exits with the command's status, 128 and the signal's number when a
+// signal ended it. With -i MILLISECONDS, the command's process group gets
+// SIGINT that long after the start, as Ctrl-C at the terminal would send it.
 //
-// Usage: kolvanta_run_on_terminal TRANSCRIPT COMMAND [ARGUMENT...]
+// Usage: kolvanta_run_on_terminal [-i MILLISECONDS] TRANSCRIPT COMMAND [ARGUMENT...]
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <pty.h>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+namespace {
+using TClock = std::chrono::steady_clock;
+
+// Milliseconds until the interrupt is due, for poll; -1 when none is due
+// any more, or none was asked for.
+int WaitFor(bool Pending, TClock::time_point Due) {
+    if (!Pending) {
+        return -1;
+    }
+    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Due - TClock::now());
+    return Left.count() < 0 ? 0 : static_cast<int>(Left.count());
+}
+} // namespace
+
 int main(int ArgCount, char** ArgValues) {
+    bool Interrupts = false;
+    long InterruptAfter = 0;
+    if (ArgCount >= 3 && std::strcmp(ArgValues[1], "-i") == 0) {
+        Interrupts = true;
+        InterruptAfter = std::strtol(ArgValues[2], nullptr, 10);
+        ArgCount -= 2;
+        ArgValues += 2;
+    }
     if (ArgCount < 3) {
-        std::fprintf(stderr, "usage: kolvanta_run_on_terminal TRANSCRIPT COMMAND [ARGUMENT...]\n");
+        std::fprintf(stderr, "usage: kolvanta_run_on_terminal [-i MILLISECONDS] TRANSCRIPT "
+                             "COMMAND [ARGUMENT...]\n");
         return 2;
     }
+    const TClock::time_point Due = TClock::now() + std::chrono::milliseconds(InterruptAfter);
     int Master = -1;
     int Slave = -1;
     struct termios Raw;
@@ -53,6 +84,20 @@ int main(int ArgCount, char** ArgValues) {
     std::string Received;
     char Block[4096];
     for (;;) {
+        struct pollfd Watch = {Master, POLLIN, 0};
+        const int Ready = poll(&Watch, 1, WaitFor(Interrupts, Due));
+        if (Ready == 0) {
+            // setsid made the command the leader of its own group.
+            kill(-Child, SIGINT);
+            Interrupts = false;
+            continue;
+        }
+        if (Ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
         const ssize_t Got = read(Master, Block, sizeof Block);
         if (Got > 0) {
             Received.append(Block, static_cast<std::size_t>(Got));

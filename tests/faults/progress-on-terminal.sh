@@ -1,13 +1,19 @@
 #!/bin/sh
-# The progress line, on a real (pseudo-)terminal. The input is a named pipe
-# fed slowly for about two seconds, so the conversion outlasts the second
-# after which the line appears, and its size is unknown, so the line shows
-# the bytes alone while the pipe is copied; measuring and writing the copy,
-# whose size is known, show the share done too.
-#   - Standard output and standard error on the terminal: progress lines
-#     appear, each one covers the one before, the last is erased with CR,
-#     blanks, CR, and then the result line arrives whole; without the
-#     progress lines the terminal got exactly the run's usual output.
+# The progress line, on a real (pseudo-)terminal.
+#   - An input of unknown size (a named pipe fed slowly for about two
+#     seconds): the line shows the bytes read, the rate and the time while
+#     the pipe is copied; measuring and writing the copy, whose size is
+#     known, show the share of the job too.
+#   - A regular input whose output is a named pipe read slowly, so that the
+#     writing pass lasts two seconds or more: the line shows the share of
+#     the whole job, which never goes back, the bytes, the rate, the time
+#     elapsed and the time left.
+#   - In both, progress lines appear, each one covers the one before, the
+#     last is erased with CR, blanks, CR, and then the result line arrives
+#     whole; without the progress lines the terminal got exactly the run's
+#     usual output.
+#   - SIGINT in the middle of the writing pass, as Ctrl-C sends it: the line
+#     is erased, nothing follows, and the status is that of the signal.
 #   - Standard error a pipe: nothing but the usual output reaches the
 #     terminal, and nothing at all the pipe.
 #   - KOLVANTA_PROGRESS=0: nothing extra on the terminal either.
@@ -64,23 +70,38 @@ RunSlowly() {
     CheckStatus 0 "$Status"
 }
 
-# Takes the terminal's bytes apart at every CR. A progress line is drawn as
-# CR and its text, padded with blanks to the length of the one before; the
-# last is erased by CR, blanks and CR. Writes the transcript without them to
-# Scratch/LABEL.clean and prints what is wrong, if anything.
-RunSlowly both "$Binary" slow out
-LC_ALL=C awk -v Clean="$Scratch/both.clean" -v Result="Successful conversion of $Records records to text lines." '
-    BEGIN { RS = "\r"; Draws = 0; Longest = 0; Erased = 0; Joined = 1 }
+# CheckTranscript LABEL ENDING: takes the terminal's bytes apart at every
+# CR. A progress line is drawn as CR and its text, padded with blanks to the
+# length of the one before; the last is erased by CR, blanks and CR. ENDING
+# is the line that must follow the erasing, or empty when nothing may
+# follow it (an interrupted run). Writes the transcript without the
+# progress lines to Scratch/LABEL.clean and fails with what is wrong.
+CheckTranscript() {
+    LC_ALL=C awk -v Clean="$Scratch/$1.clean" -v Result="$2" '
+    BEGIN {
+        RS = "\r"; Draws = 0; Longest = 0; Erased = 0; Joined = 1; Percent = -1; ErasedAt = 0
+        Time = "[0-9]+:[0-5][0-9]:[0-5][0-9]"
+        Rate = "(([0-9]+\\.[0-9] [kM]|[0-9]+ )B|- MB)/s"
+        Amount = "[0-9]+(\\.[0-9])?"
+        ReadLine = "^" Amount " (B|kB|MB) read  " Rate "  " Time " elapsed$"
+        ShareLine = "^[0-9]+ %  " Amount " of " Amount " (B|kB|MB)  " Rate "  " Time " elapsed  (" Time "|-:--:--) left$"
+    }
     function Problem(Text) { if (!Found) print Text; Found = 1 }
     {
         Text = $0
         Bare = Text
         sub(/ +$/, "", Bare)
-        if (Bare ~ /^reading [0-9]+(\.[0-9])? (B|kB|MB)$/ ||
-            Bare ~ /^(reading|writing) [0-9]+ %  [0-9]+(\.[0-9])? of [0-9]+(\.[0-9])? (B|kB|MB)$/) {
+        if (Bare ~ ReadLine || Bare ~ ShareLine) {
             if (Erased) Problem("a progress line after the erasing: \"" Bare "\"")
             if (length(Text) < Longest) Problem("\"" Bare "\" leaves part of a longer line standing")
             if (length(Text) > Longest) Longest = length(Text)
+            if (Bare ~ ShareLine) {
+                Share = Bare
+                sub(/ .*/, "", Share)
+                if (Share + 0 < Percent) Problem("the share went back from " Percent " to " Share " %")
+                if (Share + 0 > 100) Problem("the share is " Share " %")
+                Percent = Share + 0
+            }
             ++Draws
             Last = NR
             next
@@ -88,11 +109,13 @@ LC_ALL=C awk -v Clean="$Scratch/both.clean" -v Result="Successful conversion of 
         if (Text ~ /^ +$/ && Draws > 0 && Last == NR - 1) {
             if (length(Text) < Longest) Problem("the erasing blanks cover " length(Text) " of " Longest " bytes")
             ++Erased
+            ErasedAt = NR
             Joined = 1
             next
         }
         if (Draws > 0 && !Erased) Problem("\"" Text "\" follows a progress line that was not erased")
-        if (Erased && Last == NR - 2 && Text != Result) Problem("the erasing is followed by \"" Text "\", not the result line")
+        if (Erased && ErasedAt == NR - 1 && Result == "") Problem("the erasing is followed by \"" Text "\"")
+        if (Erased && ErasedAt == NR - 1 && Text != Result) Problem("the erasing is followed by \"" Text "\", not the result line")
         printf "%s%s", (Joined ? "" : "\r"), Text >Clean
         Joined = 0
     }
@@ -100,12 +123,59 @@ LC_ALL=C awk -v Clean="$Scratch/both.clean" -v Result="Successful conversion of 
         if (Draws == 0) Problem("no progress line was drawn")
         if (Erased != 1) Problem("the progress line was erased " Erased " times")
         printf "" >>Clean
-    }' "$Scratch/both" >"$Scratch/problems"
-if [ -s "$Scratch/problems" ]; then
-    Fail "on the terminal: $(cat "$Scratch/problems")"
-    od -A d -c "$Scratch/both" | head -n 40 | sed 's/^/    /'
-fi
+    }' "$Scratch/$1" >"$Scratch/problems"
+    if [ -s "$Scratch/problems" ]; then
+        Fail "$1 on the terminal: $(cat "$Scratch/problems")"
+        od -A d -c "$Scratch/$1" | head -n 40 | sed 's/^/    /'
+    fi
+}
+
+RunSlowly both "$Binary" slow out
+CheckTranscript both "Successful conversion of $Records records to text lines."
 CompareFiles "the terminal without the progress lines" "$Scratch/expected" "$Scratch/both.clean"
+
+# A regular input of some megabytes whose output goes into a named pipe that
+# takes 64 KiB about every 20 ms: the writing pass waits for the reader.
+Lines=400000
+LC_ALL=C awk -v Lines="$Lines" 'BEGIN { for (I = 1; I <= Lines; ++I) printf "item-%d;%d;town\n", I, I * 7 }' >"$Work/many.csv"
+ReadSlowly() {
+    while :; do
+        Got=$(dd bs=65536 count=1 2>/dev/null | wc -c)
+        [ "$Got" -gt 0 ] || break
+        sleep 0.02
+    done <"$1"
+}
+
+# RunDrained LABEL STATUS [-i MILLISECONDS]: converts many.csv on the
+# terminal into the slowly read pipe; the transcript lands in Scratch/LABEL.
+RunDrained() {
+    Label=$1
+    Expected=$2
+    shift 2
+    rm -f "$Work/drained.txt"
+    mkfifo "$Work/drained.txt" || exit 2
+    ReadSlowly "$Work/drained.txt" &
+    Reader=$!
+    (cd "$Work" && exec "$OnTerminal" "$@" "$Scratch/$Label" "$Binary" many drained)
+    Status=$?
+    wait "$Reader" 2>/dev/null
+    CheckStatus "$Expected" "$Status"
+}
+
+RunDrained drained 0
+CheckTranscript drained "Successful conversion of $Lines records to text lines."
+{
+    WriteBanner
+    printf 'Successful conversion of %s records to text lines.\r\n' "$Lines"
+} >"$Scratch/expected-drained"
+CompareFiles "the terminal without the progress lines" "$Scratch/expected-drained" "$Scratch/drained.clean"
+
+# Ctrl-C after 1.6 seconds: the line stands by then, and the writing pass
+# has a second or more to go. The shell reports such an end as 130.
+RunDrained interrupted 130 -i 1600
+CheckTranscript interrupted ""
+WriteBanner >"$Scratch/expected-interrupted"
+CompareFiles "the terminal after the interrupt" "$Scratch/expected-interrupted" "$Scratch/interrupted.clean"
 
 # Standard error into a pipe: the program sees no terminal there. The shell
 # keeps standard output on the terminal (descriptor 3) and sends standard
