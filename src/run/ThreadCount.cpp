@@ -3,20 +3,16 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace kolvanta {
-unsigned ChooseThreadCount(std::uint64_t Size) {
-    if (const char* Setting = std::getenv("KOLVANTA_THREADS")) {
-        char* End = nullptr;
-        const unsigned long Count = std::strtoul(Setting, &End, 10);
-        if (End != Setting && *End == '\0' && Count > 0) {
-            return static_cast<unsigned>(std::min<unsigned long>(Count, MaxThreadSetting));
-        }
-    }
+unsigned DefaultThreadCount(std::uint64_t Size) {
     if (Size < SmallInput) {
         return 1;
     }
     return std::min(platform::UsableProcessorCount(), ThreadCap);
+}
+
+unsigned ChooseThreadCount(std::uint64_t Size) {
+    return ReadThreadSetting(DefaultThreadCount(Size));
 }
 } // namespace kolvanta

@@ -1,6 +1,7 @@
 #include "textfile/ProgressLine.h"
 
 #include "platform/Platform.h"
+#include "textfile/Settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +45,7 @@ TProgressState Progress;
 
 // The one place that reads the setting.
 bool IsTurnedOff() {
-    const char* Setting = std::getenv("KOLVANTA_PROGRESS");
-    return Setting != nullptr && std::strcmp(Setting, "0") == 0;
+    return !ReadProgressSetting();
 }
 
 void Decide() {

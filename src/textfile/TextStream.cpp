@@ -342,6 +342,10 @@ TextStream& StandardOutput() {
     return ConsoleOutput;
 }
 
+TextStream& StandardError() {
+    return ConsoleError;
+}
+
 void OpenConsoleStreams() {
     OpenConsole(ConsoleOutput, platform::StandardOutputHandle());
     OpenConsole(ConsoleError, platform::StandardErrorHandle());

@@ -73,6 +73,9 @@ void EndLine(TextStream& Stream);
 void CloseStream(TextStream& Stream);
 
 TextStream& StandardOutput();
+// Standard error, for the few lines the run writes there besides the
+// failure report (which writes on its own, without a stream).
+TextStream& StandardError();
 
 // Opens the two console streams; runs before anything else writes.
 void OpenConsoleStreams();
