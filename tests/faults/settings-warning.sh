@@ -1,0 +1,89 @@
+#!/bin/sh
+# Settings from the environment that cannot be used: a KOLVANTA_THREADS
+# that is no whole number from 1 to the cap, or a KOLVANTA_PROGRESS that is
+# neither 0 nor 1, gives exactly one warning line on standard error naming
+# the variable and what is used instead, and the run converts as it would
+# without the variable. A valid count gives no warning.
+#   - A small input takes one thread, so the warning names 1.
+#   - An input of 1 MiB or more takes one thread per usable processor, at
+#     most 8, and the warning names that count.
+#   - KOLVANTA_PROGRESS is asked when the progress line would be drawn, on a
+#     terminal: the transcript holds the warning once.
+# Usage: settings-warning.sh BINARY CHECKER
+set -u
+Here=$(cd "$(dirname "$0")" && pwd)
+. "$Here/lib.sh"
+Binary=$1
+Cap=32
+
+MakeScratch
+printf 'Name;Qty\nApple;1250\nKiwi;7\n' >"$Work/small.csv"
+printf 'Name    Qty  \r\nApple  1250  \r\nKiwi      7  \r\n' >"$Scratch/small.txt"
+# 1 MiB and a little more of short records, two columns of fixed width.
+awk 'BEGIN { for (i = 0; i < 80000; i++) printf "item%06d;%06d\n", i, i }' >"$Work/large.csv"
+awk 'BEGIN { for (i = 0; i < 80000; i++) printf "item%06d  %06d  \r\n", i, i }' \
+    >"$Scratch/large.txt"
+Processors=$(nproc 2>/dev/null || echo 1)
+[ "$Processors" -gt 8 ] && Processors=8
+
+# ExpectConverted INPUT RECORDS: the run succeeded and wrote the table.
+ExpectConverted() {
+    CheckStatus 0 "$Status"
+    ExpectStdout "Successful conversion of $2 records to text lines."
+    CompareFiles "$1.txt" "$Scratch/$1.txt" "$Work/$1.txt"
+}
+
+# ExpectWarning VARIABLE VALUE PROBLEM INSTEAD: standard error holds that
+# one line and nothing else.
+ExpectWarning() {
+    printf 'Warning: %s="%s" %s; %s\r\n' "$1" "$2" "$3" "$4" >"$Scratch/expected-stderr"
+    CompareFiles "standard error" "$Scratch/expected-stderr" "$Scratch/stderr"
+}
+
+NotACount="is not a whole number from 1 to $Cap"
+for Value in abc 0 -3 -1 '' 8x ' 8' 8.0 +2 $((Cap + 1)) 1024 18446744073709551615; do
+    RunProgram "$Work" "$Scratch" env KOLVANTA_THREADS="$Value" "$Binary" small '*'
+    ExpectConverted small 3
+    ExpectWarning KOLVANTA_THREADS "$Value" "$NotACount" "1 thread is used instead."
+done
+
+RunProgram "$Work" "$Scratch" env KOLVANTA_THREADS=abc "$Binary" large '*'
+ExpectConverted large 80000
+if [ "$Processors" = 1 ]; then
+    Instead="1 thread is used instead."
+else
+    Instead="$Processors threads are used instead."
+fi
+ExpectWarning KOLVANTA_THREADS abc "$NotACount" "$Instead"
+
+# A value this long is cut in the warning.
+Long=12345678901234567890123456789012345678901234567890
+RunProgram "$Work" "$Scratch" env KOLVANTA_THREADS=$Long "$Binary" small '*'
+ExpectConverted small 3
+ExpectWarning KOLVANTA_THREADS "$(printf '%s' "$Long" | cut -c1-40)..." "$NotACount" \
+    "1 thread is used instead."
+
+for Value in 1 3 $Cap; do
+    RunProgram "$Work" "$Scratch" env KOLVANTA_THREADS=$Value "$Binary" large '*'
+    ExpectConverted large 80000
+    CheckEmptyStderr "$Scratch/stderr"
+done
+
+if [ -n "${KOLVANTA_RUN_ON_TERMINAL:-}" ]; then
+    OnTerminal=$KOLVANTA_RUN_ON_TERMINAL
+    case $OnTerminal in /*) ;; *) OnTerminal=$(pwd)/$OnTerminal ;; esac
+    case $Binary in /*) Program=$Binary ;; *) Program=$(pwd)/$Binary ;; esac
+    (cd "$Work" && exec env KOLVANTA_PROGRESS=yes "$OnTerminal" "$Scratch/terminal" \
+        "$Program" small '*')
+    CheckStatus 0 $?
+    Warning='Warning: KOLVANTA_PROGRESS="yes" is neither 0 nor 1; the progress line is shown on a terminal.'
+    Count=$(grep -c -F "$Warning" "$Scratch/terminal")
+    [ "$Count" = 1 ] || Fail "the terminal got the progress warning $Count times, not once"
+    CompareFiles "small.txt" "$Scratch/small.txt" "$Work/small.txt"
+    for Value in 0 1; do
+        (cd "$Work" && exec env KOLVANTA_PROGRESS=$Value "$OnTerminal" "$Scratch/terminal" \
+            "$Program" small '*')
+        grep -q Warning "$Scratch/terminal" && Fail "KOLVANTA_PROGRESS=$Value gave a warning"
+    done
+fi
+Finish settings-warning
