@@ -166,12 +166,6 @@ std::uint64_t MonotonicMilliseconds();
 // final separator; empty when the system cannot tell.
 std::string ExecutableDirectory();
 
-// The directory that an installed program's documents (its help text among
-// them) lie in: share/doc/kolvanta beside the program's bin directory on
-// POSIX, the program's own folder on Windows. Empty when the program's own
-// directory is unknown.
-std::string InstalledDocumentDirectory();
-
 // Fills Addresses with the return addresses of the current call chain,
 // innermost first, and returns how many it gave. Never allocates.
 int CaptureCallChain(void** Addresses, int Capacity);

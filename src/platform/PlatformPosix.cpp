@@ -459,14 +459,6 @@ std::string ExecutableDirectory() {
     return std::string(Name.substr(0, Slash == 0 ? 1 : Slash));
 }
 
-std::string InstalledDocumentDirectory() {
-    std::string Directory = ExecutableDirectory();
-    if (!Directory.empty()) {
-        Directory += "/../share/doc/kolvanta";
-    }
-    return Directory;
-}
-
 int CaptureCallChain(void** Addresses, int Capacity) {
     return backtrace(Addresses, Capacity);
 }

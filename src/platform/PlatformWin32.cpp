@@ -509,11 +509,6 @@ std::string ExecutableDirectory() {
     return EncodeUtf8(std::wstring_view(Path).substr(0, Separator));
 }
 
-std::string InstalledDocumentDirectory() {
-    // The program, its help text and its read-me lie side by side.
-    return ExecutableDirectory();
-}
-
 int CaptureCallChain(void** Addresses, int Capacity) {
     // Older systems take fewer than 63 frames in one call; the report needs
     // far fewer.

@@ -5,9 +5,14 @@
 #   - a help.txt in the current directory wins over the installed one;
 #   - with neither, the run ends with the failure report "File not found"
 #     and status 217, as it always has.
+# The document folder DOC (when given) is removed before the program runs,
+# as minimal systems leave it out, so the help text must not depend on it;
+# the bash completion COMPLETION (when given) must be installed as
+# SOURCE_COMPLETION is.
 # Usage: installed_help.sh CMAKE BUILD_DIR LAUNCHER PROGRAM HELP SOURCE_HELP
-#   PROGRAM and HELP are relative to the prefix; LAUNCHER is a ;-separated
-#   command put in front of the program, possibly empty.
+#          [DOC [COMPLETION SOURCE_COMPLETION]]
+#   PROGRAM, HELP, DOC and COMPLETION are relative to the prefix; LAUNCHER is
+#   a ;-separated command put in front of the program, possibly empty.
 set -u
 Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/../e2e/lib.sh"
@@ -17,6 +22,9 @@ Launcher=$3
 Program=$4
 Help=$5
 SourceHelp=$6
+DocDir=${7:-}
+Completion=${8:-}
+SourceCompletion=${9:-}
 
 MakeScratch
 Prefix=$Scratch/prefix
@@ -30,6 +38,17 @@ if [ -f "$Prefix/$Help" ]; then
     CompareFiles "installed $Help" "$SourceHelp" "$Prefix/$Help"
 else
     Fail "no help text at $Help in the prefix"
+fi
+if [ -n "$Completion" ]; then
+    if [ -f "$Prefix/$Completion" ]; then
+        CompareFiles "installed $Completion" "$SourceCompletion" "$Prefix/$Completion"
+    else
+        Fail "no bash completion at $Completion in the prefix"
+    fi
+fi
+if [ -n "$DocDir" ]; then
+    [ -d "$Prefix/$DocDir" ] || Fail "no document folder $DocDir in the prefix"
+    rm -rf "${Prefix:?}/$DocDir"
 fi
 
 # The installed copy is replaced by a known ASCII text, so that what an
@@ -71,7 +90,22 @@ printf 'the current folder\r\n' >"$Work/help.txt"
 RunInstalled
 ExpectHelp "the current folder"
 
-rm "$Work/help.txt" "$Prefix/$Help"
+rm "$Work/help.txt"
+# A help text beside the program (a build folder, a program copied
+# elsewhere) is found when the data folder has none.
+Beside=$(dirname "$Prefix/$Program")/help.txt
+if [ "$Beside" != "$Prefix/$Help" ]; then
+    printf 'beside the program\n' >"$Beside"
+    rm "$Prefix/$Help"
+    RunInstalled
+    ExpectHelp "beside the program"
+    printf 'the data folder\n' >"$Prefix/$Help"
+    RunInstalled
+    ExpectHelp "the data folder"
+    rm "$Beside"
+fi
+
+rm "$Prefix/$Help"
 RunInstalled
 CheckStatus 217 "$Status"
 WriteBanner >"$Scratch/expected-stdout"
