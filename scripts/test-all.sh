@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the formatting, then builds and runs every test: the release build
-# with its Debian package checked by lintian and the sanitizer build
+# Checks the formatting, then builds and runs every test: the release build,
+# the Debian package's hardened build checked by lintian, the sanitizer build
 # (address and undefined behaviour), the same tests compiled by clang, all
 # three with warnings as errors, the fuzz targets for a bounded time, and the
 # Windows build under wine, also with warnings as errors.
@@ -18,12 +18,18 @@ find src tests fuzz bench -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c'
 echo "== release build"
 cmake --preset release
 cmake --build --preset release -j "$Jobs"
-(cd build/release && cpack)
 ctest --preset release -j "$Jobs"
 
-echo "== the Debian package, checked by lintian (no error, no warning)"
-# Informational tags are shown, and allowed.
-lintian --display-info --fail-on error,warning build/release/kolvanta_1.0_amd64.deb
+echo "== the Debian package: built with dpkg-buildflags, tested, checked by lintian"
+bash scripts/build-package.sh -j "$Jobs"
+# No error and no warning; informational tags are shown, and none may be a
+# hardening tag.
+Package=build/package/kolvanta_1.0_amd64.deb
+lintian --display-info --fail-on error,warning "$Package" | tee build/package/lintian.txt
+if grep -E '^[EWI]: .*hardening-' build/package/lintian.txt; then
+    echo "lintian finds the package's program not hardened" >&2
+    exit 1
+fi
 
 echo "== sanitizer build"
 cmake --preset sanitize

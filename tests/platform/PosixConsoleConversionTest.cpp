@@ -103,7 +103,10 @@ class ConsoleConversion : public testing::Test {
         // -c: a warning about characters the set lacks must not stop the output.
         const std::string Command = "localedef -c -i de_DE -f IBM850 '" + LocalePath + "/" +
                                     LocaleName + "' >/dev/null 2>&1";
-        static_cast<void>(std::system(Command.c_str()));
+        // Its status says nothing here: with -c a mere warning gives 1. The
+        // compiled files decide. (A fortified build will not let a cast to
+        // void drop the status.)
+        [[maybe_unused]] const int Status = std::system(Command.c_str());
         if (!fs::exists(fs::path(LocalePath) / LocaleName / "LC_CTYPE")) {
             SkipReason = "localedef could not compile " + std::string(LocaleName);
         }
