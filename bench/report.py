@@ -132,6 +132,8 @@ def load(results_dir):
                     "median": result["median"],
                     "stddev": result.get("stddev") or 0.0,
                     "runs": len(result["times"]),
+                    "min": min(result["times"]) if result["times"] else None,
+                    "max": max(result["times"]) if result["times"] else None,
                 }
     shapes = {}
     for name in [n for n, _ in FILES] + [n for n, _, _ in HOSTILE]:
@@ -608,20 +610,46 @@ def render_notes(out, results_dir):
     out.append("")
 
 
+def chart_title(tool, table, cpus):
+    """A chart's series name that says how many threads ran."""
+    if tool == "kolvanta":
+        seen = [entry["seen"] for (name, which), entry in table.items()
+                if which == "kolvanta" and name in GOAL_FILES and entry["seen"]]
+        if seen:
+            return "kolvanta, all: %d threads of %d cores" % (max(seen), cpus)
+        return "kolvanta, all threads (%d cores)" % cpus
+    if tool == "limit-all":
+        return "limit, %d threads (all cores)" % cpus
+    return {"mlr": "Miller"}.get(tool, label_of(tool, cpus))
+
+
 def write_chart_data(path, table, cpus):
-    """MB/s per input (rows) and tool (columns), '-' where not measured."""
+    """Per input (rows) and tool, three columns: the MB/s of the median run,
+    of the slowest and of the fastest; '-' in all three where the tool did
+    not run on that input."""
     tools = ("kolvanta-1", "kolvanta-2", "kolvanta", "limit", "limit-2", "limit-all", "mlr", "column")
-    titles = [label_of(tool, cpus) for tool in tools]
-    titles = [{"mlr": "Miller"}.get(title, title) for title in titles]
-    labels = {"ten100": "10 columns, 100 MB", "ten1g": "10 columns, 1 GB", "wide": "400 columns, 100 MB",
-              "narrow": "2 columns, 53 MB"}
+    labels = {"small": "10 columns, 2 MB", "ten100": "10 columns, 100 MB", "ten1g": "10 columns, 1 GB",
+              "wide": "400 columns, 100 MB", "narrow": "2 columns, 53 MB"}
     with open(path, "w", encoding="utf-8") as f:
-        f.write("input\t" + "\t".join('"%s"' % title for title in titles) + "\n")
-        for name in GOAL_FILES:
+        header = ["input"]
+        for tool in tools:
+            header += ['"%s"' % chart_title(tool, table, cpus), '"slowest"', '"fastest"']
+        f.write("\t".join(header) + "\n")
+        for name in ("small",) + GOAL_FILES:
             if (name, "kolvanta") not in table:
                 continue
-            cells = [fmt(table.get((name, tool), {}).get("mbps"), 1) for tool in tools]
-            f.write('"%s"\t%s\n' % (labels[name], "\t".join("-" if cell == "n/a" else cell for cell in cells)))
+            cells = []
+            for tool in tools:
+                entry = table.get((name, tool), {})
+                timing = entry.get("timing") or {}
+                if not entry.get("mbps"):
+                    cells += ["-", "-", "-"]
+                    continue
+                megabytes = entry["input"] / MB
+                slowest = megabytes / timing["max"] if timing.get("max") else entry["mbps"]
+                fastest = megabytes / timing["min"] if timing.get("min") else entry["mbps"]
+                cells += [fmt(entry["mbps"], 1), fmt(slowest, 1), fmt(fastest, 1)]
+            f.write('"%s"\t%s\n' % (labels[name], "\t".join(cells)))
 
 
 def render(results_dir, args):

@@ -2,12 +2,15 @@
 # Times kolvanta with 1, 2 and all threads against the tools a user would
 # pick instead and against the read-all-and-write limit, on generated files;
 # runs it on hostile inputs for time and memory; writes bench/RESULTS.md and
-# draws bench/throughput.png.
+# draws bench/throughput.png (a quick run: DIR/RESULTS.md and DIR/throughput.png,
+# leaving the committed ones alone).
 #
 #   bench/run.sh [--quick] [--runs N] [--large-runs N] [--dir DIR] [--files LIST]
 #                [--clean] [--no-build] [--bin PATH] [--results FILE] [--keep-inputs]
+#                [--install]
 #
-#   --quick        leave out the 1 GB file and the hostile inputs of 1 GB and more
+#   --quick        leave out the 1 GB file and the hostile inputs of 1 GB and more;
+#                  the report goes into DIR unless --results says otherwise
 #   --runs N       timed runs per command after one warm-up (default 5)
 #   --large-runs N timed runs on the 1 GB file (default 3)
 #   --peer-runs N  timed runs of Miller, column and csvlook, no warm-up (default 3)
@@ -17,8 +20,11 @@
 #   --clean        build the release program from an empty build folder
 #   --no-build     use the binary as it is
 #   --bin PATH     kolvanta binary (default build-release/kolvanta, built here)
-#   --results FILE where the report goes (default bench/RESULTS.md)
+#   --results FILE where the report goes (default bench/RESULTS.md, with --quick
+#                  DIR/RESULTS.md); the chart goes beside it
 #   --keep-inputs  keep the 1 GB input for the next run (hostile inputs always go)
+#   --install      install the missing Debian packages (scripts/install-deps.sh);
+#                  without it the script names them and stops, or skips a peer
 #
 # Wall time: hyperfine, one warm-up, medians, every command writing its output
 # to a file, sync before every run; the peers, at many seconds a run, are
@@ -40,7 +46,8 @@ Build=1
 Clean=0
 KeepInputs=0
 Bin=$Root/build-release/kolvanta
-Results=$BenchDir/RESULTS.md
+Results=
+Install=0
 Files=small,ten100,ten1g,wide,narrow,seps,blank1g,text1g,sparse10g,empty5m
 
 while [ $# -gt 0 ]; do
@@ -56,11 +63,21 @@ while [ $# -gt 0 ]; do
     --bin) Bin=$2; Build=0; shift ;;
     --results) Results=$2; shift ;;
     --keep-inputs) KeepInputs=1 ;;
-    -h | --help) sed -n '2,31p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    --install) Install=1 ;;
+    -h | --help) sed -n '2,38p' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
     esac
     shift
 done
+# Only a full run stands for the committed results; a quick one is a look.
+if [ -z "$Results" ]; then
+    if [ $Quick = 1 ]; then
+        Results=$Scratch/RESULTS.md
+    else
+        Results=$BenchDir/RESULTS.md
+    fi
+fi
+mkdir -p "$(dirname "$Results")"
 Chart=$(dirname "$Results")/throughput.png
 if [ $Quick = 1 ]; then
     Files=$(echo ",$Files," | sed 's/,ten1g,/,/; s/,blank1g,/,/; s/,text1g,/,/; s/,sparse10g,/,/')
@@ -77,8 +94,9 @@ rm -f "$Out"/*
 Note() { echo "$*" | tee -a "$Out/notes.txt"; }
 
 # --- Tools ------------------------------------------------------------------
-# Peers and helpers come from Debian packages; a missing one is installed when
-# we may, or skipped with a note.
+# Peers and helpers come from Debian packages; a missing one is installed
+# only under --install. Otherwise the script names what is missing: it stops
+# for hyperfine and GNU time, and skips a peer or the chart with a note.
 HavePeer() {
     case $1 in
     mlr) command -v mlr >/dev/null ;;
@@ -99,13 +117,19 @@ Missing=()
 for Tool in hyperfine gnutime gnuplot mlr column csvlook; do
     HavePeer $Tool || Missing+=("$(PackageOf $Tool)")
 done
-if [ ${#Missing[@]} -gt 0 ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    echo "installing ${Missing[*]} ..."
-    bash "$Root/scripts/install-deps.sh" "${Missing[@]}" >>"$Out/apt.log" 2>&1 || true
+if [ ${#Missing[@]} -gt 0 ]; then
+    if [ $Install = 1 ]; then
+        echo "installing ${Missing[*]} ..."
+        bash "$Root/scripts/install-deps.sh" "${Missing[@]}" >>"$Out/apt.log" 2>&1 || true
+    else
+        echo "run.sh: not installed: ${Missing[*]}; install them with" >&2
+        echo "  bash scripts/install-deps.sh ${Missing[*]}" >&2
+        echo "or run bench/run.sh --install" >&2
+    fi
 fi
 for Tool in hyperfine gnutime; do
     if ! HavePeer $Tool; then
-        echo "run.sh: $(PackageOf $Tool) is needed and could not be installed" >&2
+        echo "run.sh: package $(PackageOf $Tool) is needed" >&2
         exit 1
     fi
 done
@@ -125,7 +149,7 @@ if [ $Build = 1 ]; then
     [ $Clean = 1 ] && rm -rf "$Root/build-release"
     cmake -S "$Root" -B "$Root/build-release" -DCMAKE_BUILD_TYPE=Release -DKOLVANTA_TESTS=OFF \
         >"$Out/build.log" 2>&1 &&
-        cmake --build "$Root/build-release" -j8 >>"$Out/build.log" 2>&1 || {
+        cmake --build "$Root/build-release" -j "$Cpus" >>"$Out/build.log" 2>&1 || {
         echo "run.sh: the Release build failed; see $Out/build.log" >&2
         tail -20 "$Out/build.log" >&2
         exit 1

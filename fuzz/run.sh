@@ -36,7 +36,7 @@ Targets=${*:-trim integer stream conversion}
 if [ "$BuildFirst" = 1 ]; then
     CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S "$Root" -B "$Build" -DCMAKE_BUILD_TYPE=Release \
         -DKOLVANTA_FUZZ=ON -DKOLVANTA_TESTS=OFF >/dev/null || exit 1
-    cmake --build "$Build" -j 8 || exit 1
+    cmake --build "$Build" -j "$(nproc)" || exit 1
 fi
 
 # RunTarget NAME: one bounded run; its log lands in logs/NAME.log.
