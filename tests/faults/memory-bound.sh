@@ -9,6 +9,9 @@
 #   text-line    a 200 MB line of words and blanks, one value
 #   sparse       a 1 GiB sparse file, all zero bytes, which are blanks
 #   empty-lines  5 000 000 empty lines
+#   most-threads 100 MB of two-column records on the 32 threads that
+#                KOLVANTA_THREADS allows at most, each with its own window,
+#                column room and output buffer in use
 # The sanitizers keep freed memory in quarantine, so a sanitized build skips.
 # Usage: memory-bound.sh BINARY CHECKER CASE
 set -u
@@ -79,6 +82,15 @@ empty-lines)
     ExpectStdout
     CheckEmptyFile "$Work/out.txt"
     CheckBound 0 0
+    ;;
+most-threads)
+    Threads=32
+    yes 'abcdefgh;12345678' | head -c 100000008 >"$Data"
+    ConvertMeasured
+    CheckStatus 0 "$Status"
+    ExpectStdout "Successful conversion of 5555556 records to text lines."
+    CheckTableShape "$Checker" "$Work/out.txt" 5555556 20
+    CheckBound 2 0
     ;;
 *)
     echo "unknown case $Case" >&2
