@@ -430,6 +430,11 @@ for Name in "${FileList[@]}"; do
     done
     rm -f "$Scratch/$Name.csv"
 done
+# --- A separator that can be a byte of a blank, and a pipe ---------------------------
+SeparatorArgs=(--runs "$Runs")
+[ $Quick = 1 ] && SeparatorArgs+=(--quick)
+: >"$Out/separators.md"
+bash "$BenchDir/separators.sh" "$Bin" "$Scratch" "$Out/separators.md" "${SeparatorArgs[@]}"
 [ $KeepInputs = 1 ] || rm -f "$Scratch/ten1g.csv" "$Scratch/ten1g.stamp"
 
 # --- Report -----------------------------------------------------------------------
@@ -438,6 +443,7 @@ HavePeer gnuplot && ChartArgs=(--chart-data "$Out/chart.tsv")
 python3 "$BenchDir/report.py" "$Out" "$Results" --runs "$Runs" --large-runs "$LargeRuns" \
     --peer-runs "$PeerRuns" \
     --kolvanta "$Bin" "${ChartArgs[@]}"
+cat "$Out/separators.md" >>"$Results"
 echo "report written to $Results"
 if HavePeer gnuplot; then
     Run="$(sed -n 's/^date \([^ ]*\).*/\1/p' "$Out/build.txt"), commit $(sed -n 's/^commit //p' "$Out/build.txt"), $Cpus cores"
