@@ -18,7 +18,7 @@ void FlushInTurn(void* Context, const char* Bytes, std::size_t Size) {
     Worker.Shared->BytesDone.fetch_add(Size, std::memory_order_relaxed);
 }
 
-void WriteChunks(TWorker& Worker) {
+template <typename TStep> void WriteChunksWith(TWorker& Worker) {
     TShared& Shared = *Worker.Shared;
     while (!Shared.Failed.load(std::memory_order_relaxed)) {
         const std::size_t Chunk = Shared.NextChunk.fetch_add(1);
@@ -28,7 +28,7 @@ void WriteChunks(TWorker& Worker) {
         Worker.Chunk = Chunk;
         const TScanResult Result =
             ScanLines(Worker.Scanner, ChunkStart(Shared, Chunk), ChunkEnd(Shared, Chunk),
-                      Chunk == 0, NoPosition, Worker.Formatter);
+                      Chunk == 0, NoPosition, Worker.Formatter, TStep{});
         // The measuring pass ended the input at its first Ctrl-Z; one
         // before it, or another count of records, is another input.
         if (Result.CtrlZAt != NoPosition || Result.Records != Shared.ChunkRecords[Chunk]) {
@@ -39,6 +39,22 @@ void WriteChunks(TWorker& Worker) {
         PassTurn(Shared, Chunk);
         ShowDone(Worker);
     }
+}
+
+#if KOLVANTA_AVX2_STEP
+KOLVANTA_AVX2_FUNCTION void WriteChunksAvx2(TWorker& Worker) {
+    WriteChunksWith<TAvx2Step>(Worker);
+}
+#endif
+
+void WriteChunks(TWorker& Worker) {
+#if KOLVANTA_AVX2_STEP
+    if (Worker.Shared->Step == TBlockStep::Avx2) {
+        WriteChunksAvx2(Worker);
+        return;
+    }
+#endif
+    WriteChunksWith<TBaselineStep>(Worker);
 }
 } // namespace
 

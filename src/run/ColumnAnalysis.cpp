@@ -12,7 +12,7 @@ void LowerCtrlZ(TShared& Shared, std::uint64_t Position) {
     }
 }
 
-void MeasureChunks(TWorker& Worker) {
+template <typename TStep> void MeasureChunksWith(TWorker& Worker) {
     TShared& Shared = *Worker.Shared;
     while (!Shared.Failed.load(std::memory_order_relaxed)) {
         const std::size_t Chunk = Shared.NextChunk.fetch_add(1);
@@ -26,7 +26,7 @@ void MeasureChunks(TWorker& Worker) {
         }
         const TScanResult Result =
             ScanLines(Worker.Scanner, ChunkStart(Shared, Chunk), ChunkEnd(Shared, Chunk),
-                      Chunk == 0, NoPosition, Worker.Measure);
+                      Chunk == 0, NoPosition, Worker.Measure, TStep{});
         Shared.ChunkRecords[Chunk] = Result.Records;
         if (Result.CtrlZAt != NoPosition) {
             LowerCtrlZ(Shared, Result.CtrlZAt);
@@ -35,6 +35,22 @@ void MeasureChunks(TWorker& Worker) {
                                    std::memory_order_relaxed);
         ShowDone(Worker);
     }
+}
+
+#if KOLVANTA_AVX2_STEP
+KOLVANTA_AVX2_FUNCTION void MeasureChunksAvx2(TWorker& Worker) {
+    MeasureChunksWith<TAvx2Step>(Worker);
+}
+#endif
+
+void MeasureChunks(TWorker& Worker) {
+#if KOLVANTA_AVX2_STEP
+    if (Worker.Shared->Step == TBlockStep::Avx2) {
+        MeasureChunksAvx2(Worker);
+        return;
+    }
+#endif
+    MeasureChunksWith<TBaselineStep>(Worker);
 }
 } // namespace
 

@@ -41,6 +41,8 @@ struct TShared {
     const TByteSource* Source = nullptr;
     const TConversionSettings* Settings = nullptr;
     const TOutputTarget* Output = nullptr;
+    // The block step every scan of the conversion runs.
+    TBlockStep Step = TBlockStep::Baseline;
     std::uint64_t Start = 0;
     std::uint64_t Limit = 0;
     std::size_t ChunkCount = 0;

@@ -17,25 +17,43 @@ struct TNoSink {
     void EndRecord(std::size_t) {}
 };
 
+template <typename TStep> void ScanHeaderLineWith(TWorker& Self) {
+    TShared& State = *Self.Shared;
+    // The calling thread's window was taken before: nothing to refuse.
+    if (!PrepareWindow(Self)) {
+        RecordFailure(State, TextResult::Ok, true);
+        return;
+    }
+    TNoSink Ignored;
+    const TScanResult Result = ScanLines(Self.Scanner, 0, State.Limit, true, 1, Ignored, TStep{});
+    State.ChunkRecords.assign(1, Result.Records);
+    State.Start = Result.End;
+    if (Result.CtrlZAt != NoPosition) {
+        State.Limit = Result.CtrlZAt;
+    }
+}
+
+#if KOLVANTA_AVX2_STEP
+KOLVANTA_AVX2_FUNCTION void ScanHeaderLineAvx2(TWorker& Self) {
+    ScanHeaderLineWith<TAvx2Step>(Self);
+}
+#endif
+
+void ScanHeaderLine(TWorker& Self) {
+#if KOLVANTA_AVX2_STEP
+    if (Self.Shared->Step == TBlockStep::Avx2) {
+        ScanHeaderLineAvx2(Self);
+        return;
+    }
+#endif
+    ScanHeaderLineWith<TBaselineStep>(Self);
+}
+
 // The line left out under -N may stand after any number of blank lines; it
 // is found first, on the calling thread, and the chunks start after it.
 // Records gets the records it counted (0 or 1); false after a failure.
 bool SkipHeaderLine(TShared& Shared, TWorker& Worker, std::uint64_t& Records) {
-    RunGuarded(Worker, [](TWorker& Self) {
-        TShared& State = *Self.Shared;
-        // The calling thread's window was taken before: nothing to refuse.
-        if (!PrepareWindow(Self)) {
-            RecordFailure(State, TextResult::Ok, true);
-            return;
-        }
-        TNoSink Ignored;
-        const TScanResult Result = ScanLines(Self.Scanner, 0, State.Limit, true, 1, Ignored);
-        State.ChunkRecords.assign(1, Result.Records);
-        State.Start = Result.End;
-        if (Result.CtrlZAt != NoPosition) {
-            State.Limit = Result.CtrlZAt;
-        }
-    });
+    RunGuarded(Worker, ScanHeaderLine);
     if (Shared.Failed.load()) {
         return false;
     }
@@ -74,6 +92,7 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputTarget&
     TShared Shared;
     Shared.Source = &Source;
     Shared.Settings = &Settings;
+    Shared.Step = UsableBlockStep(Settings.Step);
     Shared.Output = &Output;
     Shared.Limit = Source.Size;
     Shared.ProgressTotal = Source.Size;

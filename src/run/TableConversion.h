@@ -13,6 +13,7 @@
 // same two passes then read as a regular file, on as many threads.
 #pragma once
 #include "platform/Platform.h"
+#include "run/BlockStepChoice.h"
 #include "run/ThreadCount.h"
 #include "textfile/ByteSource.h"
 #include "textfile/TextStream.h"
@@ -36,6 +37,8 @@ struct TConversionSettings {
     std::size_t ChunkSize = DefaultChunkSize;
     std::size_t WindowSize = DefaultChunkSize + WindowSlack;
     std::size_t OutputBufferSize = DefaultOutputBuffer;
+    // The scans' block step; tests force one to compare them.
+    TBlockStep Step = TBlockStep::Chosen;
     // Runs between the two passes. Only tests set it, to change the input
     // where a real change would be hard to time.
     void (*BetweenPasses)(void* Context) = nullptr;

@@ -178,6 +178,7 @@ struct TWindowView {
 };
 
 // Views the scanner's window with the piece ends from window index At on.
+template <typename TStep>
 inline void ViewWindow(const TLineScanner& Scanner, std::size_t At, TWindowView& View) {
     View.Bytes = Scanner.Buffer.get();
     View.Size = Scanner.WindowSize;
@@ -185,20 +186,21 @@ inline void ViewWindow(const TLineScanner& Scanner, std::size_t At, TWindowView&
     View.AtLimit = Scanner.WindowStart + Scanner.WindowSize >= Scanner.Limit;
     View.Separator = Scanner.Separator;
     View.BlockBase = At / 64 * 64;
-    View.Ends = MatchBlock64(View.Bytes + View.BlockBase, View.Separator, '\n', '\r', CtrlZ) &
+    View.Ends = TStep::MatchBlock(View.Bytes + View.BlockBase, View.Separator, '\n', '\r', CtrlZ) &
                 (~std::uint64_t{0} << (At % 64));
 }
 
 // The next piece end, taken off the bits; the window's size when there is
 // none in the window. The zero bytes after the window are no piece ends.
-inline std::size_t TakePieceEnd(TWindowView& View) {
+template <typename TStep> inline std::size_t TakePieceEnd(TWindowView& View) {
     while (View.Ends == 0) {
         View.BlockBase += 64;
         if (View.BlockBase >= View.Size) {
             View.BlockBase -= 64;
             return View.Size;
         }
-        View.Ends = MatchBlock64(View.Bytes + View.BlockBase, View.Separator, '\n', '\r', CtrlZ);
+        View.Ends =
+            TStep::MatchBlock(View.Bytes + View.BlockBase, View.Separator, '\n', '\r', CtrlZ);
     }
     const std::size_t Hit = View.BlockBase + static_cast<std::size_t>(std::countr_zero(View.Ends));
     View.Ends &= View.Ends - 1;
@@ -207,34 +209,37 @@ inline std::size_t TakePieceEnd(TWindowView& View) {
 
 // Views the scanner's window from window index At on, moving the window to
 // Position first when it does not hold it.
+template <typename TStep>
 inline std::size_t ViewAt(TLineScanner& Scanner, std::uint64_t Position, TWindowView& View) {
     if (Position < Scanner.WindowStart || Position >= Scanner.WindowStart + Scanner.WindowSize) {
         FillWindow(Scanner, Position);
     }
     const auto At = static_cast<std::size_t>(Position - Scanner.WindowStart);
-    ViewWindow(Scanner, At, View);
+    ViewWindow<TStep>(Scanner, At, View);
     return At;
 }
 
 // Views the end of the input: an empty window at the limit.
+template <typename TStep>
 inline std::size_t ViewInputEnd(TLineScanner& Scanner, TWindowView& View) {
     if (Scanner.WindowStart != Scanner.Limit || Scanner.WindowSize != 0) {
         FillWindow(Scanner, Scanner.Limit);
     }
-    ViewWindow(Scanner, 0, View);
+    ViewWindow<TStep>(Scanner, 0, View);
     return View.Size;
 }
 
 // Views the window from the end of a piece that a slow way took, the
 // separator or line end at End, or the input's end: returns its window
 // index, the window's size at the input's end.
+template <typename TStep>
 inline std::size_t ViewPieceEnd(TLineScanner& Scanner, std::uint64_t End, TWindowView& View) {
     if (End >= Scanner.Limit) {
-        return ViewInputEnd(Scanner, View);
+        return ViewInputEnd<TStep>(Scanner, View);
     }
-    const std::size_t At = ViewAt(Scanner, End, View);
+    const std::size_t At = ViewAt<TStep>(Scanner, End, View);
     // The piece end found is the one at At itself.
-    TakePieceEnd(View);
+    TakePieceEnd<TStep>(View);
     return At;
 }
 
@@ -274,7 +279,7 @@ bool FindFirstLine(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, 
 // its state stays in registers: this is the hottest code of the program.
 // It comes in a kind for each way the separator meets the blanks, so that
 // the look at blanks around a separator costs the common kind nothing.
-template <TBlankMeet Meet, typename TSink>
+template <TBlankMeet Meet, typename TStep, typename TSink>
 TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
                           std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
     To = To < Scanner.Limit ? To : Scanner.Limit;
@@ -283,7 +288,7 @@ TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_
     const bool Separates = Separator != '\n' && Separator != '\r' && Separator != CtrlZ;
     const TSeparatorInBlanks& InBlanksOf = Scanner.InBlanks;
     TWindowView View;
-    std::size_t At = ViewAt(Scanner, Pos, View);
+    std::size_t At = ViewAt<TStep>(Scanner, Pos, View);
     bool Ended = false;
     for (;;) {
         // One line from At. Values taken so far, and blank pieces after
@@ -309,25 +314,25 @@ TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_
                 const std::uint64_t LineStart = View.Start + At;
                 const std::uint64_t First = SkipOpeningBlanks(Scanner, LineStart);
                 if (First != LineStart) {
-                    At = ViewAt(Scanner, First, View);
+                    At = ViewAt<TStep>(Scanner, First, View);
                 }
             }
         }
         for (;;) {
-            const std::size_t Hit = TakePieceEnd(View);
+            const std::size_t Hit = TakePieceEnd<TStep>(View);
             std::size_t End = Hit;
             if (Hit == View.Size && !View.AtLimit) {
                 if (At > 0) {
                     // The piece goes on past the window: look again from its start.
                     FillWindow(Scanner, View.Start + At);
                     At = 0;
-                    ViewWindow(Scanner, At, View);
+                    ViewWindow<TStep>(Scanner, At, View);
                     continue;
                 }
                 const TLongValue Long = TakeLongValue(Scanner, View.Start);
                 TakePiece(Long.Value, Long.Blank);
                 ReleaseLongValue(Scanner);
-                End = ViewPieceEnd(Scanner, Long.End, View);
+                End = ViewPieceEnd<TStep>(Scanner, Long.End, View);
             } else {
                 bool Taken = false;
                 if constexpr (Meet != TBlankMeet::Apart) {
@@ -344,7 +349,7 @@ TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_
                                     static_cast<std::size_t>(Trailing.Start - View.Start) - At),
                                 Scanner.Unquoted.get(), Blank);
                             TakePiece(Value, Blank);
-                            End = ViewPieceEnd(Scanner, Trailing.LineEnd, View);
+                            End = ViewPieceEnd<TStep>(Scanner, Trailing.LineEnd, View);
                             Taken = true;
                         }
                     }
@@ -394,20 +399,22 @@ TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_
 // is, stopping after MaxRecords records, at the limit or at a Ctrl-Z.
 // AtLineStart says From is known to start a line (the input's start, or the
 // end of a line taken before); otherwise the first line start is searched.
-template <typename TSink>
+// TStep is the block step (textfile/ByteScan.h).
+template <typename TSink, typename TStep = TBaselineStep>
 TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, bool AtLineStart,
-                      std::uint64_t MaxRecords, TSink& Sink) {
+                      std::uint64_t MaxRecords, TSink& Sink, TStep = {}) {
     TScanResult Result;
     std::uint64_t Pos = From;
     if (!FindFirstLine(Scanner, From, To, AtLineStart, MaxRecords, Pos, Result)) {
         return Result;
     }
     if (Scanner.InBlanks.Leads) {
-        return ScanLinesFrom<TBlankMeet::Leads>(Scanner, Pos, To, MaxRecords, Sink, Result);
+        return ScanLinesFrom<TBlankMeet::Leads, TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
     }
     if (Scanner.InBlanks.Inside) {
-        return ScanLinesFrom<TBlankMeet::Follows>(Scanner, Pos, To, MaxRecords, Sink, Result);
+        return ScanLinesFrom<TBlankMeet::Follows, TStep>(Scanner, Pos, To, MaxRecords, Sink,
+                                                         Result);
     }
-    return ScanLinesFrom<TBlankMeet::Apart>(Scanner, Pos, To, MaxRecords, Sink, Result);
+    return ScanLinesFrom<TBlankMeet::Apart, TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
 }
 } // namespace kolvanta

@@ -9,6 +9,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// The AVX2 block step needs a compiler that builds single functions for
+// another processor than the build's target (GCC, Clang) and an x86-64 one.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KOLVANTA_AVX2_STEP 1
+#include <immintrin.h>
+#else
+#define KOLVANTA_AVX2_STEP 0
+#endif
 
 namespace kolvanta {
 // The byte that ends the input wherever it stands.
@@ -127,6 +135,53 @@ inline std::uint64_t MatchBlock64(const char* Block, char Byte1, char Byte2, cha
     return Mask;
 #endif
 }
+
+// The block step of the scans, chosen at run time by the processor's
+// features: the same bits from the same bytes either way. The baseline step
+// runs on every processor of the build's target; the AVX2 step takes a
+// block in two 32-byte tests. Code that uses the AVX2 step must itself be
+// compiled for AVX2 (KOLVANTA_AVX2_FUNCTION), and only the processors that
+// have it may run it.
+struct TBaselineStep {
+    static std::uint64_t MatchBlock(const char* Block, char Byte1, char Byte2, char Byte3,
+                                    char Byte4) {
+        return MatchBlock64(Block, Byte1, Byte2, Byte3, Byte4);
+    }
+};
+
+#if KOLVANTA_AVX2_STEP
+// A function compiled for AVX2 with BMI. What the compiler inlines into it
+// is compiled for AVX2 there; a function it leaves out of line keeps the
+// build's target, so no code shared with the portable step runs AVX2, and
+// only the template instantiations for TAvx2Step call the AVX2 step. (An
+// attribute that inlines everything, flatten, was measured: it inlines the
+// rare ways too and took 14 % more instructions than leaving the choice to
+// the compiler.)
+#define KOLVANTA_AVX2_FUNCTION __attribute__((target("avx2,bmi,bmi2")))
+
+struct TAvx2Step {
+    __attribute__((target("avx2,bmi,bmi2"))) static std::uint64_t
+    MatchBlock(const char* Block, char Byte1, char Byte2, char Byte3, char Byte4) {
+        const __m256i First = _mm256_set1_epi8(Byte1);
+        const __m256i Second = _mm256_set1_epi8(Byte2);
+        const __m256i Third = _mm256_set1_epi8(Byte3);
+        const __m256i Fourth = _mm256_set1_epi8(Byte4);
+        // Written out for both halves: a lambda here would not be compiled
+        // for AVX2.
+        const __m256i Low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Block));
+        const __m256i High = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Block + 32));
+        const __m256i LowHits = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(Low, First), _mm256_cmpeq_epi8(Low, Second)),
+            _mm256_or_si256(_mm256_cmpeq_epi8(Low, Third), _mm256_cmpeq_epi8(Low, Fourth)));
+        const __m256i HighHits = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(High, First), _mm256_cmpeq_epi8(High, Second)),
+            _mm256_or_si256(_mm256_cmpeq_epi8(High, Third), _mm256_cmpeq_epi8(High, Fourth)));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(LowHits))) |
+               static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(HighHits)))
+                   << 32;
+    }
+};
+#endif
 
 // The first LF, CR or Ctrl-Z in [Start, Stop), or Stop. Ctrl-Z is the
 // highest of the three, so most words are passed over after one quick test.

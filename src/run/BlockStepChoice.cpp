@@ -1,0 +1,31 @@
+#include "run/BlockStepChoice.h"
+
+#include "textfile/ByteScan.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kolvanta {
+bool ProcessorRunsAvx2() {
+#if KOLVANTA_AVX2_STEP
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2");
+#else
+    return false;
+#endif
+}
+
+TBlockStep UsableBlockStep(TBlockStep Wanted) {
+    if (Wanted == TBlockStep::Chosen) {
+        const char* Setting = std::getenv("KOLVANTA_CPU");
+        if (Setting != nullptr && std::strcmp(Setting, "baseline") == 0) {
+            return TBlockStep::Baseline;
+        }
+        Wanted = TBlockStep::Avx2;
+    }
+    if (Wanted == TBlockStep::Avx2 && !ProcessorRunsAvx2()) {
+        return TBlockStep::Baseline;
+    }
+    return Wanted;
+}
+} // namespace kolvanta
