@@ -73,8 +73,14 @@ const TCase Cases[] = {
     {"OnlyBlankLines", "\r\n \t\r\n\xC2\xA0", ';', false, 0, ""},
 };
 
-void ExpectConverts(const TCase& Case, const TByteSource& Source, const TCut& Cut) {
+// Both block steps; the AVX2 one runs as the portable one where the
+// processor lacks it.
+constexpr TBlockStep Steps[] = {TBlockStep::Baseline, TBlockStep::Avx2};
+
+void ExpectConverts(const TCase& Case, const TByteSource& Source, const TCut& Cut,
+                    TBlockStep Step) {
     TConversionSettings Settings;
+    Settings.Step = Step;
     Settings.Separator = Case.Separator;
     Settings.SkipFirstLine = Case.Skip;
     Settings.ChunkSize = Cut.Chunk;
@@ -109,11 +115,71 @@ TEST(ConvertSource, GivesTheSameTableWhereverChunksWindowsAndBuffersCut) {
             SCOPED_TRACE(testing::Message()
                          << "chunk " << Cut.Chunk << ", window " << Cut.Window << ", buffer "
                          << Cut.Buffer << ", threads " << Cut.Threads);
-            ExpectConverts(Case, FileSource(In.Handle, Case.Input.size()), Cut);
-            ExpectConverts(Case, Copied, Cut);
+            for (const TBlockStep Step : Steps) {
+                SCOPED_TRACE(Step == TBlockStep::Avx2 ? "AVX2 step" : "baseline step");
+                ExpectConverts(Case, FileSource(In.Handle, Case.Input.size()), Cut, Step);
+                ExpectConverts(Case, Copied, Cut, Step);
+            }
         }
         CloseStream(In);
     }
+}
+
+std::string ConvertWith(const TByteSource& Source, char Separator, TBlockStep Step,
+                        const TCut& Cut) {
+    TConversionSettings Settings;
+    Settings.Step = Step;
+    Settings.Separator = Separator;
+    Settings.ChunkSize = Cut.Chunk;
+    Settings.WindowSize = Cut.Window;
+    Settings.OutputBufferSize = Cut.Buffer;
+    Settings.Threads = Cut.Threads;
+    std::string Output;
+    TOutputTarget Target;
+    Target.Memory = &Output;
+    EXPECT_EQ(ConvertSource(Source, Target, Settings, nullptr).FailureCode, TextResult::Ok);
+    return Output;
+}
+
+// Pieces of every length from a few bytes that the block steps treat
+// differently: separators, line ends, quotes, blanks of one to three bytes
+// and plain text, so that piece ends fall on every byte of a block and on
+// both sides of its halves; cut at a semicolon, at a tab, which is a blank,
+// and at the last and the first byte of a no-break space.
+TEST(ConvertSource, BothBlockStepsGiveTheSameBytes) {
+    const std::string_view Bytes[] = {";",  ";", ";",  "\n",       "\r\n",         "\r",
+                                      "\"", " ", "\t", "\xC2\xA0", "\xE2\x80\x83", "7",
+                                      "-",  "x", "ab", "12"};
+    std::string Input;
+    std::uint32_t Seed = 12345;
+    while (Input.size() < 20000) {
+        Seed = Seed * 1103515245u + 12345u;
+        Input += Bytes[(Seed >> 16) % std::size(Bytes)];
+    }
+    if (!ProcessorRunsAvx2()) {
+        GTEST_SKIP() << "this processor runs only the portable block step";
+    }
+    const TScratchDir Scratch("kolvanta-block-steps-");
+    const std::filesystem::path Path = Scratch.Dir() / "input.csv";
+    ASSERT_TRUE(WriteFileBytes(Path, Input));
+    TextStream In;
+    ASSERT_EQ(OpenForReading(In, Path.string()), TextResult::Ok);
+    const TByteSource Source = FileSource(In.Handle, Input.size());
+    for (const char Separator : {';', '\t', '\xA0', '\xC2'}) {
+        for (const TCut& Cut : {Cuts[0], Cuts[3], Cuts[5]}) {
+            SCOPED_TRACE(testing::Message() << "separator " << int(Separator) << ", chunk "
+                                            << Cut.Chunk << ", window " << Cut.Window);
+            EXPECT_EQ(ConvertWith(Source, Separator, TBlockStep::Avx2, Cut),
+                      ConvertWith(Source, Separator, TBlockStep::Baseline, Cut));
+        }
+    }
+    CloseStream(In);
+}
+
+TEST(UsableBlockStep, AStepTheProcessorLacksBecomesTheBaseline) {
+    EXPECT_EQ(UsableBlockStep(TBlockStep::Baseline), TBlockStep::Baseline);
+    EXPECT_EQ(UsableBlockStep(TBlockStep::Avx2),
+              ProcessorRunsAvx2() ? TBlockStep::Avx2 : TBlockStep::Baseline);
 }
 
 // The input rewritten between the passes, its modification time put back
