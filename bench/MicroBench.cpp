@@ -1,12 +1,14 @@
 // Micro-benchmarks of the conversion's hot units, each reported in bytes per
 // second of the text it handles: reading lines from a file, trimming values,
 // splitting lines, the integer test, storing and measuring the table, and
-// writing aligned cells. The input is made here from a fixed seed in the
-// shape of the ten-column benchmark file (bench/generate.py), so runs compare.
+// writing aligned cells; the scan and its block step for each processor
+// feature level (argument avx2: 0 the portable step, 1 the AVX2 one). The input is made here from a
+// fixed seed in the shape of the ten-column benchmark file (bench/generate.py), so runs compare.
 #include "output/ColumnMeasure.h"
 #include "output/IntegerTest.h"
 #include "output/LineFormatter.h"
 #include "platform/Platform.h"
+#include "run/BlockStepChoice.h"
 #include "table/BlankTrimmer.h"
 #include "table/LineScanner.h"
 #include "textfile/ByteScan.h"
@@ -142,14 +144,34 @@ struct TCountSink {
     void EndRecord(std::size_t) { ++Records; }
 };
 
-template <typename TSink>
-void ScanSample(benchmark::State& State, TLineScanner& Scanner, char SeparatorByte, TSink& Sink) {
+template <typename TSink, typename TStep = TBaselineStep>
+void ScanSample(benchmark::State& State, TLineScanner& Scanner, char SeparatorByte, TSink& Sink,
+                TStep Step = {}) {
     const TSampleFile& File = SampleFile();
     if (!PrepareScanner(Scanner, File.Source(), File.Bytes(), SeparatorByte, Window)) {
         State.SkipWithError("no memory for the window");
         return;
     }
-    benchmark::DoNotOptimize(ScanLines(Scanner, 0, File.Bytes(), true, NoPosition, Sink).Records);
+    benchmark::DoNotOptimize(
+        ScanLines(Scanner, 0, File.Bytes(), true, NoPosition, Sink, Step).Records);
+}
+
+#if KOLVANTA_AVX2_STEP
+KOLVANTA_AVX2_FUNCTION void ScanSampleAvx2(benchmark::State& State, TLineScanner& Scanner,
+                                           char SeparatorByte, TCountSink& Sink) {
+    ScanSample(State, Scanner, SeparatorByte, Sink, TAvx2Step{});
+}
+#endif
+
+// The feature level of argument Index, or false after skipping a level
+// that this build or processor does not run.
+bool RunsLevel(benchmark::State& State, int Index, bool& Avx2) {
+    Avx2 = State.range(Index) == 1;
+    if (Avx2 && UsableBlockStep(TBlockStep::Avx2) != TBlockStep::Avx2) {
+        State.SkipWithError("this processor or build has no AVX2 step");
+        return false;
+    }
+    return true;
 }
 
 // Finding the records and cleaning their values, with nothing done with
@@ -163,15 +185,29 @@ void BM_ScanLines(benchmark::State& State) {
     // The sample's separator is the semicolon; A6 occurs in none of its
     // texts, so the second run finds one value a line.
     const char SeparatorByte = State.range(0) == 0 ? ';' : '\xA6';
+    bool Avx2 = false;
+    if (!RunsLevel(State, 1, Avx2)) {
+        return;
+    }
     TLineScanner Scanner;
     for (auto _ : State) {
         TCountSink Sink;
+#if KOLVANTA_AVX2_STEP
+        if (Avx2) {
+            ScanSampleAvx2(State, Scanner, SeparatorByte, Sink);
+            benchmark::DoNotOptimize(Sink.Values);
+            continue;
+        }
+#endif
         ScanSample(State, Scanner, SeparatorByte, Sink);
         benchmark::DoNotOptimize(Sink.Values);
     }
     State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(SampleFile().Bytes()));
 }
-BENCHMARK(BM_ScanLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanLines)
+    ->ArgNames({"separatorinblank", "avx2"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // The measuring pass on one thread: the scan and every column's width and
 // type.
@@ -268,8 +304,27 @@ void BM_IsInteger(benchmark::State& State) {
 }
 BENCHMARK(BM_IsInteger)->Unit(benchmark::kMillisecond);
 
+template <typename TStep> std::uint64_t CountPieceEnds(const std::string& Text) {
+    std::uint64_t Ends = 0;
+    for (std::size_t At = 0; At < Text.size(); At += 64) {
+        Ends += static_cast<std::uint64_t>(
+            std::popcount(TStep::MatchBlock(Text.data() + At, Separator, '\n', '\r', CtrlZ)));
+    }
+    return Ends;
+}
+
+#if KOLVANTA_AVX2_STEP
+KOLVANTA_AVX2_FUNCTION std::uint64_t CountPieceEndsAvx2(const std::string& Text) {
+    return CountPieceEnds<TAvx2Step>(Text);
+}
+#endif
+
 // The block step of the scan: every piece end of 64 bytes at once.
 void BM_MatchBlock64(benchmark::State& State) {
+    bool Avx2 = false;
+    if (!RunsLevel(State, 0, Avx2)) {
+        return;
+    }
     std::string Text;
     for (const std::string& Line : SampleLinesText()) {
         Text += Line;
@@ -277,16 +332,17 @@ void BM_MatchBlock64(benchmark::State& State) {
     }
     Text.resize(Text.size() / 64 * 64);
     for (auto _ : State) {
-        std::uint64_t Ends = 0;
-        for (std::size_t At = 0; At < Text.size(); At += 64) {
-            Ends += static_cast<std::uint64_t>(
-                std::popcount(MatchBlock64(Text.data() + At, Separator, '\n', '\r', CtrlZ)));
+#if KOLVANTA_AVX2_STEP
+        if (Avx2) {
+            benchmark::DoNotOptimize(CountPieceEndsAvx2(Text));
+            continue;
         }
-        benchmark::DoNotOptimize(Ends);
+#endif
+        benchmark::DoNotOptimize(CountPieceEnds<TBaselineStep>(Text));
     }
     State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Text.size()));
 }
-BENCHMARK(BM_MatchBlock64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchBlock64)->ArgName("avx2")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace kolvanta
 
