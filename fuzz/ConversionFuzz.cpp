@@ -171,10 +171,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     CheckProperty(kolvanta::platform::OpenFileForReading(Name, Handle) == kolvanta::TextResult::Ok,
                   "the input opens");
     const kolvanta::TByteSource Source = kolvanta::FileSource(Handle, Input.size());
-    for (int Round = 0; Round < 2; ++Round) {
+    // Both block steps of the scan, each at one thread with the program's
+    // sizes and at tiny cuts on several.
+    for (int Round = 0; Round < 4; ++Round) {
         kolvanta::TConversionSettings Trial = Settings;
+        Trial.Step = Round < 2 ? kolvanta::TBlockStep::Baseline : kolvanta::TBlockStep::Avx2;
         Trial.Threads = 1;
-        if (Round == 1) {
+        if (Round % 2 == 1) {
             Trial.Threads = 1 + (Data[1] >> 1) % 4;
             Trial.OutputBufferSize = 1 + (Data[1] >> 3) % 16;
             Trial.ChunkSize = 1 + Data[2] % 16;
@@ -185,8 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         Target.Memory = &Output;
         const kolvanta::TConversionOutcome Outcome =
             kolvanta::ConvertSource(Source, Target, Trial, nullptr);
-        CheckSame(Expected, Outcome, Output,
-                  Round == 0 ? "one thread, default sizes" : "tiny chunks and windows");
+        static const char* const Rounds[] = {
+            "portable step, one thread, default sizes", "portable step, tiny chunks and windows",
+            "AVX2 step, one thread, default sizes", "AVX2 step, tiny chunks and windows"};
+        CheckSame(Expected, Outcome, Output, Rounds[Round]);
     }
     CheckProperty(kolvanta::platform::CloseFile(Handle) == kolvanta::TextResult::Ok,
                   "the input closes");
