@@ -1,9 +1,7 @@
 #include "run/BlockStepChoice.h"
 
 #include "textfile/ByteScan.h"
-
-#include <cstdlib>
-#include <cstring>
+#include "textfile/Settings.h"
 
 namespace kolvanta {
 bool ProcessorRunsAvx2() {
@@ -17,8 +15,7 @@ bool ProcessorRunsAvx2() {
 
 TBlockStep UsableBlockStep(TBlockStep Wanted) {
     if (Wanted == TBlockStep::Chosen) {
-        const char* Setting = std::getenv("KOLVANTA_CPU");
-        if (Setting != nullptr && std::strcmp(Setting, "baseline") == 0) {
+        if (ReadBaselineSetting()) {
             return TBlockStep::Baseline;
         }
         Wanted = TBlockStep::Avx2;

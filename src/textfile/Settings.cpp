@@ -89,4 +89,17 @@ bool ReadProgressSetting() {
                         "the progress line is shown on a terminal.");
     return true;
 }
+
+bool ReadBaselineSetting() {
+    const char* Setting = std::getenv("KOLVANTA_CPU");
+    if (Setting == nullptr) {
+        return false;
+    }
+    if (std::string_view(Setting) == "baseline") {
+        return true;
+    }
+    WriteSettingWarning("KOLVANTA_CPU", Setting, "is not baseline",
+                        "the fastest step this processor runs is used.");
+    return false;
+}
 } // namespace kolvanta

@@ -1,6 +1,7 @@
 // The settings the environment gives the program: how many threads convert
-// a regular file (KOLVANTA_THREADS) and whether the progress line may be
-// drawn (KOLVANTA_PROGRESS). A value that cannot be used is not passed over
+// a regular file (KOLVANTA_THREADS), whether the progress line may be drawn
+// (KOLVANTA_PROGRESS) and whether the scans keep to the portable block step
+// (KOLVANTA_CPU). A value that cannot be used is not passed over
 // in silence: it costs one warning line on standard error, naming the
 // variable and what is used instead, and the run goes on.
 //
@@ -33,4 +34,9 @@ unsigned ReadThreadSetting(unsigned Default);
 // is unset or 1, false when it is 0, true after a warning otherwise. Each
 // call reads the variable again, so a caller asks once per run.
 bool ReadProgressSetting();
+
+// Whether KOLVANTA_CPU=baseline keeps the scans to the step that every
+// processor of the build's target runs: false when it is unset, and after
+// a warning when it holds anything else.
+bool ReadBaselineSetting();
 } // namespace kolvanta

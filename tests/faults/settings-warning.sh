@@ -63,6 +63,17 @@ ExpectConverted small 3
 ExpectWarning KOLVANTA_THREADS "$(printf '%s' "$Long" | cut -c1-40)..." "$NotACount" \
     "1 thread is used instead."
 
+# KOLVANTA_CPU knows baseline alone; the table is the same either way.
+for Value in old BASELINE ''; do
+    RunProgram "$Work" "$Scratch" env KOLVANTA_CPU="$Value" "$Binary" small '*'
+    ExpectConverted small 3
+    ExpectWarning KOLVANTA_CPU "$Value" "is not baseline" \
+        "the fastest step this processor runs is used."
+done
+RunProgram "$Work" "$Scratch" env KOLVANTA_CPU=baseline "$Binary" large '*'
+ExpectConverted large 80000
+CheckEmptyStderr "$Scratch/stderr"
+
 for Value in 1 3 $Cap; do
     RunProgram "$Work" "$Scratch" env KOLVANTA_THREADS=$Value "$Binary" large '*'
     ExpectConverted large 80000
