@@ -97,6 +97,17 @@ TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size);
 
 TextResult CloseFile(THandle Handle);
 
+// Sets Size bytes of disk aside for a file about to be written from where
+// it stands, without changing its size, so that the writes that follow
+// need not find room piece by piece. Only a hint: where the system or the
+// file cannot, or the disk has no room, it returns a result code and
+// nothing has changed.
+TextResult ReserveFileSpace(THandle Handle, std::uint64_t Size);
+
+// Gives back what ReserveFileSpace set aside beyond the bytes written so
+// far, for a file whose writing stopped short.
+TextResult ReleaseFileSpace(THandle Handle);
+
 // Creates a file that no name leads to, open for reading and writing and
 // for no one else, in the temporary folder: the one TMPDIR names, else the
 // system's own (/tmp on POSIX; on Windows the folder TMP or TEMP names).

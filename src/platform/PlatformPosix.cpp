@@ -314,6 +314,35 @@ TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t
     }
 }
 
+TextResult ReserveFileSpace(THandle Handle, std::uint64_t Size) {
+#if defined(__linux__)
+    const int Descriptor = static_cast<int>(Handle);
+    const off_t At = lseek(Descriptor, 0, SEEK_CUR);
+    if (At < 0) {
+        return MapError(errno);
+    }
+    // The size stays as it is: a run that stops short leaves exactly the
+    // bytes it wrote.
+    if (fallocate(Descriptor, FALLOC_FL_KEEP_SIZE, At, static_cast<off_t>(Size)) != 0) {
+        return MapError(errno);
+    }
+    return TextResult::Ok;
+#else
+    (void)Handle;
+    (void)Size;
+    return TextResult::InvalidParameter;
+#endif
+}
+
+TextResult ReleaseFileSpace(THandle Handle) {
+    const int Descriptor = static_cast<int>(Handle);
+    const off_t At = lseek(Descriptor, 0, SEEK_CUR);
+    if (At < 0 || ftruncate(Descriptor, At) != 0) {
+        return MapError(errno);
+    }
+    return TextResult::Ok;
+}
+
 TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
     // A pipe may take a large block in several pieces; only a refusal or a
     // write that takes nothing counts as a short write.

@@ -381,6 +381,40 @@ TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t
     return Error == ERROR_BROKEN_PIPE ? TextResult::Ok : MapSystemError(Error);
 }
 
+namespace {
+// Where the file stands now: the bytes written so far.
+bool FilePosition(HANDLE File, LARGE_INTEGER& At) {
+    LARGE_INTEGER Nowhere{};
+    return SetFilePointerEx(File, Nowhere, &At, FILE_CURRENT) != 0;
+}
+
+// The disk the file holds, its size unchanged.
+TextResult SetAllocation(HANDLE File, LONGLONG Size) {
+    FILE_ALLOCATION_INFO Allocation{};
+    Allocation.AllocationSize.QuadPart = Size;
+    if (!SetFileInformationByHandle(File, FileAllocationInfo, &Allocation, sizeof Allocation)) {
+        return MapSystemError(GetLastError());
+    }
+    return TextResult::Ok;
+}
+} // namespace
+
+TextResult ReserveFileSpace(THandle Handle, std::uint64_t Size) {
+    LARGE_INTEGER At;
+    if (GetFileType(ToSystem(Handle)) != FILE_TYPE_DISK || !FilePosition(ToSystem(Handle), At)) {
+        return TextResult::InvalidHandle;
+    }
+    return SetAllocation(ToSystem(Handle), At.QuadPart + static_cast<LONGLONG>(Size));
+}
+
+TextResult ReleaseFileSpace(THandle Handle) {
+    LARGE_INTEGER At;
+    if (!FilePosition(ToSystem(Handle), At)) {
+        return MapSystemError(GetLastError());
+    }
+    return SetAllocation(ToSystem(Handle), At.QuadPart);
+}
+
 TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
     // A process started without a standard output or error has no handle
     // there; what would go to it is simply not written.

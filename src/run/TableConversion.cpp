@@ -132,9 +132,19 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputTarget&
         Shared.Columns = Columns.data();
         Shared.ColumnCount = Columns.size();
         Shared.Phase = TProgressPhase::Writing;
-        Shared.ProgressTotal =
+        const std::uint64_t OutputSize =
             (Records - Skipped) * OutputLineLength(Columns.data(), Columns.size());
+        Shared.ProgressTotal = OutputSize;
+        // The output's size is known now: set aside, the file system need
+        // not look for room write by write. A refusal changes nothing.
+        const bool Reserved =
+            Output.Memory == nullptr &&
+            platform::ReserveFileSpace(Output.Handle, OutputSize) == TextResult::Ok;
         if (!WriteAlignedTable(Shared, Workers)) {
+            // A run that stops short keeps no disk beyond what it wrote.
+            if (Reserved) {
+                (void)platform::ReleaseFileSpace(Output.Handle);
+            }
             return Failure(Shared);
         }
         if (!SameFacts(Source, Facts)) {

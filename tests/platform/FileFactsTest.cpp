@@ -73,5 +73,29 @@ TEST(QueryFileFacts, GivesSizeAndTellsAModificationApart) {
 TEST(UsableProcessorCount, IsAtLeastOne) {
     EXPECT_GE(UsableProcessorCount(), 1u);
 }
+// Space set aside for the output never shows in its size or bytes: a run
+// that writes all of it, or stops short and gives the rest back, leaves
+// exactly what it wrote.
+TEST(ReserveFileSpace, LeavesTheSizeAndBytesAsWritten) {
+    const TScratchDir Scratch("kolvanta-reserve-");
+    const std::filesystem::path Path = Scratch.Dir() / "out.txt";
+    TOpenFile File;
+    ASSERT_EQ(CreateFileForWriting(Path.string(), File.Handle), TextResult::Ok);
+    ASSERT_EQ(WriteBlock(File.Handle, "head;", 5), TextResult::Ok);
+    // A hint only: a system without it answers with a result code.
+    const TextResult Reserved = ReserveFileSpace(File.Handle, std::uint64_t{1} << 20);
+    TFileFacts Facts;
+    ASSERT_EQ(QueryFileFacts(File.Handle, Facts), TextResult::Ok);
+    EXPECT_EQ(Facts.Size, 5u);
+    ASSERT_EQ(WriteBlock(File.Handle, "tail", 4), TextResult::Ok);
+    if (Reserved == TextResult::Ok) {
+        EXPECT_EQ(ReleaseFileSpace(File.Handle), TextResult::Ok);
+    }
+    ASSERT_EQ(QueryFileFacts(File.Handle, Facts), TextResult::Ok);
+    EXPECT_EQ(Facts.Size, 9u);
+    ASSERT_EQ(CloseFile(File.Handle), TextResult::Ok);
+    File.Handle = NoHandle;
+    EXPECT_EQ(testing_support::ReadFileBytes(Path), "head;tail");
+}
 } // namespace
 } // namespace kolvanta::platform
