@@ -67,7 +67,12 @@ struct TShared {
     bool OutOfMemory = false;
 };
 
-struct TWorker {
+// What one thread works with. Each worker starts on a cache line of its own
+// (and so ends before the next one's), since every thread writes its own
+// scanner and formatter state all the time: two workers sharing a line
+// made the threads wait on each other's writes.
+inline constexpr std::size_t CacheLineSize = 64;
+struct alignas(CacheLineSize) TWorker {
     TShared* Shared = nullptr;
     // The calling thread's worker, the only one that draws the progress line.
     bool Draws = false;
