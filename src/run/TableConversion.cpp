@@ -1,6 +1,6 @@
 #include "run/TableConversion.h"
 
-#include "run/AlignedWriter.h"
+#include "run/WritingPass.h"
 #include "run/ColumnAnalysis.h"
 #include "run/ConversionThreads.h"
 #include "textfile/FailureReport.h"

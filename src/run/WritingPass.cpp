@@ -1,4 +1,4 @@
-#include "run/AlignedWriter.h"
+#include "run/WritingPass.h"
 
 namespace kolvanta {
 namespace {
