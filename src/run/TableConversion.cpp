@@ -1,8 +1,8 @@
 #include "run/TableConversion.h"
 
-#include "run/WritingPass.h"
 #include "run/ColumnAnalysis.h"
 #include "run/ConversionThreads.h"
+#include "run/WritingPass.h"
 #include "textfile/FailureReport.h"
 #include "textfile/InputCopy.h"
 
