@@ -12,7 +12,12 @@ void LowerCtrlZ(TShared& Shared, std::uint64_t Position) {
     }
 }
 
-template <typename TStep> void MeasureChunksWith(TWorker& Worker) {
+// The measuring pass of one thread: chunks taken in turn until none is left.
+struct TMeasureChunks {
+    template <typename TStep> static void Run(TWorker& Worker);
+};
+
+template <typename TStep> void TMeasureChunks::Run(TWorker& Worker) {
     TShared& Shared = *Worker.Shared;
     while (!Shared.Failed.load(std::memory_order_relaxed)) {
         const std::size_t Chunk = Shared.NextChunk.fetch_add(1);
@@ -37,21 +42,6 @@ template <typename TStep> void MeasureChunksWith(TWorker& Worker) {
     }
 }
 
-#if KOLVANTA_AVX2_STEP
-KOLVANTA_AVX2_FUNCTION void MeasureChunksAvx2(TWorker& Worker) {
-    MeasureChunksWith<TAvx2Step>(Worker);
-}
-#endif
-
-void MeasureChunks(TWorker& Worker) {
-#if KOLVANTA_AVX2_STEP
-    if (Worker.Shared->Step == TBlockStep::Avx2) {
-        MeasureChunksAvx2(Worker);
-        return;
-    }
-#endif
-    MeasureChunksWith<TBaselineStep>(Worker);
-}
 } // namespace
 
 bool AcquireForMeasuring(TWorker& Worker) {
@@ -79,7 +69,8 @@ bool AnalyseColumns(TShared& Shared, std::vector<TWorker>& Workers) {
             Worker.Measure.Columns.clear();
             Worker.Measure.ColumnCount = 0;
         }
-        RunWorkers(Workers, ThreadsFor(Shared, Workers.size()), AcquireForMeasuring, MeasureChunks);
+        RunWorkers(Workers, ThreadsFor(Shared, Workers.size()), AcquireForMeasuring,
+                   RunWithBlockStep<TMeasureChunks>);
         if (Shared.Failed.load()) {
             return false;
         }

@@ -106,6 +106,29 @@ void PassTurn(TShared& Shared, std::uint64_t Chunk);
 // The progress line, from the calling thread between its chunks.
 void ShowDone(const TWorker& Worker);
 
+#if KOLVANTA_AVX2_STEP
+// TBody's run with TStep, which is TAvx2Step, in a function compiled for
+// AVX2, so that what the compiler inlines into it is compiled so too; the
+// step is a parameter so that the instantiation's name says which it runs.
+template <typename TBody, typename TStep>
+KOLVANTA_AVX2_FUNCTION void RunCompiledForAvx2(TWorker& Worker) {
+    TBody::template Run<TStep>(Worker);
+}
+#endif
+
+// Runs TBody::Run, a template over the block step, with the step the
+// conversion chose: each pass and scan of the conversion is one such body,
+// instantiated once for each step.
+template <typename TBody> void RunWithBlockStep(TWorker& Worker) {
+#if KOLVANTA_AVX2_STEP
+    if (Worker.Shared->Step == TBlockStep::Avx2) {
+        RunCompiledForAvx2<TBody, TAvx2Step>(Worker);
+        return;
+    }
+#endif
+    TBody::template Run<TBaselineStep>(Worker);
+}
+
 // Runs Body on the worker and records what makes it fail.
 void RunGuarded(TWorker& Worker, void (*Body)(TWorker&));
 

@@ -17,7 +17,12 @@ struct TNoSink {
     void EndRecord(std::size_t) {}
 };
 
-template <typename TStep> void ScanHeaderLineWith(TWorker& Self) {
+// The scan for the line left out under -N, on the calling thread.
+struct TScanHeaderLine {
+    template <typename TStep> static void Run(TWorker& Self);
+};
+
+template <typename TStep> void TScanHeaderLine::Run(TWorker& Self) {
     TShared& State = *Self.Shared;
     // The calling thread's window was taken before: nothing to refuse.
     if (!PrepareWindow(Self)) {
@@ -33,27 +38,11 @@ template <typename TStep> void ScanHeaderLineWith(TWorker& Self) {
     }
 }
 
-#if KOLVANTA_AVX2_STEP
-KOLVANTA_AVX2_FUNCTION void ScanHeaderLineAvx2(TWorker& Self) {
-    ScanHeaderLineWith<TAvx2Step>(Self);
-}
-#endif
-
-void ScanHeaderLine(TWorker& Self) {
-#if KOLVANTA_AVX2_STEP
-    if (Self.Shared->Step == TBlockStep::Avx2) {
-        ScanHeaderLineAvx2(Self);
-        return;
-    }
-#endif
-    ScanHeaderLineWith<TBaselineStep>(Self);
-}
-
 // The line left out under -N may stand after any number of blank lines; it
 // is found first, on the calling thread, and the chunks start after it.
 // Records gets the records it counted (0 or 1); false after a failure.
 bool SkipHeaderLine(TShared& Shared, TWorker& Worker, std::uint64_t& Records) {
-    RunGuarded(Worker, ScanHeaderLine);
+    RunGuarded(Worker, RunWithBlockStep<TScanHeaderLine>);
     if (Shared.Failed.load()) {
         return false;
     }

@@ -18,7 +18,12 @@ void FlushInTurn(void* Context, const char* Bytes, std::size_t Size) {
     Worker.Shared->BytesDone.fetch_add(Size, std::memory_order_relaxed);
 }
 
-template <typename TStep> void WriteChunksWith(TWorker& Worker) {
+// The writing pass of one thread: chunks taken in turn until none is left.
+struct TWriteChunks {
+    template <typename TStep> static void Run(TWorker& Worker);
+};
+
+template <typename TStep> void TWriteChunks::Run(TWorker& Worker) {
     TShared& Shared = *Worker.Shared;
     while (!Shared.Failed.load(std::memory_order_relaxed)) {
         const std::size_t Chunk = Shared.NextChunk.fetch_add(1);
@@ -41,21 +46,6 @@ template <typename TStep> void WriteChunksWith(TWorker& Worker) {
     }
 }
 
-#if KOLVANTA_AVX2_STEP
-KOLVANTA_AVX2_FUNCTION void WriteChunksAvx2(TWorker& Worker) {
-    WriteChunksWith<TAvx2Step>(Worker);
-}
-#endif
-
-void WriteChunks(TWorker& Worker) {
-#if KOLVANTA_AVX2_STEP
-    if (Worker.Shared->Step == TBlockStep::Avx2) {
-        WriteChunksAvx2(Worker);
-        return;
-    }
-#endif
-    WriteChunksWith<TBaselineStep>(Worker);
-}
 } // namespace
 
 bool AcquireForWriting(TWorker& Worker) {
@@ -69,7 +59,8 @@ bool WriteAlignedTable(TShared& Shared, std::vector<TWorker>& Workers) {
     Shared.BytesDone.store(0);
     StartPass(Shared);
     Shared.Turn.store(0);
-    RunWorkers(Workers, ThreadsFor(Shared, Workers.size()), AcquireForWriting, WriteChunks);
+    RunWorkers(Workers, ThreadsFor(Shared, Workers.size()), AcquireForWriting,
+               RunWithBlockStep<TWriteChunks>);
     return !Shared.Failed.load();
 }
 } // namespace kolvanta
