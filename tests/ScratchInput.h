@@ -64,10 +64,12 @@ struct TConverted {
     std::string Output;
 };
 
-// Converts the open input into a string, cut as asked.
+// Converts the open input into a string, cut as asked, with the block step
+// asked for.
 inline TConverted ConvertCut(const TByteSource& Source, char Separator, bool SkipFirstLine,
-                             const TCut& Cut) {
+                             const TCut& Cut, TBlockStep Step = TBlockStep::Chosen) {
     TConversionSettings Settings;
+    Settings.Step = Step;
     Settings.Separator = Separator;
     Settings.SkipFirstLine = SkipFirstLine;
     Settings.Threads = Cut.Threads;

@@ -1,5 +1,6 @@
 #include "run/TableConversion.h"
 
+#include "ScratchInput.h"
 #include "TestFiles.h"
 #include "table/LineScanner.h"
 #include "textfile/ByteSource.h"
@@ -13,17 +14,11 @@
 
 namespace kolvanta {
 namespace {
+using testing_support::ConvertCut;
 using testing_support::ReadFileBytes;
+using testing_support::TCut;
 using testing_support::TScratchDir;
 using testing_support::WriteFileBytes;
-
-// How the input is cut: chunk, window and output buffer sizes and threads.
-struct TCut {
-    std::size_t Chunk;
-    std::size_t Window;
-    std::size_t Buffer;
-    unsigned Threads;
-};
 
 // From the program's own sizes down to cuts that put a chunk, window or
 // buffer boundary between every two bytes, on one thread and on several.
@@ -79,21 +74,10 @@ constexpr TBlockStep Steps[] = {TBlockStep::Baseline, TBlockStep::Avx2};
 
 void ExpectConverts(const TCase& Case, const TByteSource& Source, const TCut& Cut,
                     TBlockStep Step) {
-    TConversionSettings Settings;
-    Settings.Step = Step;
-    Settings.Separator = Case.Separator;
-    Settings.SkipFirstLine = Case.Skip;
-    Settings.ChunkSize = Cut.Chunk;
-    Settings.WindowSize = Cut.Window;
-    Settings.OutputBufferSize = Cut.Buffer;
-    Settings.Threads = Cut.Threads;
-    std::string Output;
-    TOutputTarget Target;
-    Target.Memory = &Output;
-    const TConversionOutcome Outcome = ConvertSource(Source, Target, Settings, nullptr);
-    EXPECT_EQ(Outcome.FailureCode, TextResult::Ok);
-    EXPECT_EQ(Outcome.Records, Case.Records);
-    EXPECT_EQ(Output, Case.Expected);
+    const auto Converted = ConvertCut(Source, Case.Separator, Case.Skip, Cut, Step);
+    EXPECT_EQ(Converted.Outcome.FailureCode, TextResult::Ok);
+    EXPECT_EQ(Converted.Outcome.Records, Case.Records);
+    EXPECT_EQ(Converted.Output, Case.Expected);
 }
 
 // Every case over the file itself and over the temporary copy that an
@@ -127,18 +111,9 @@ TEST(ConvertSource, GivesTheSameTableWhereverChunksWindowsAndBuffersCut) {
 
 std::string ConvertWith(const TByteSource& Source, char Separator, TBlockStep Step,
                         const TCut& Cut) {
-    TConversionSettings Settings;
-    Settings.Step = Step;
-    Settings.Separator = Separator;
-    Settings.ChunkSize = Cut.Chunk;
-    Settings.WindowSize = Cut.Window;
-    Settings.OutputBufferSize = Cut.Buffer;
-    Settings.Threads = Cut.Threads;
-    std::string Output;
-    TOutputTarget Target;
-    Target.Memory = &Output;
-    EXPECT_EQ(ConvertSource(Source, Target, Settings, nullptr).FailureCode, TextResult::Ok);
-    return Output;
+    const auto Converted = ConvertCut(Source, Separator, false, Cut, Step);
+    EXPECT_EQ(Converted.Outcome.FailureCode, TextResult::Ok);
+    return Converted.Output;
 }
 
 // Pieces of every length from a few bytes that the block steps treat
