@@ -36,6 +36,19 @@ void TakeChunks(TWorker& Worker) {
     }
 }
 
+// WorkerCount workers on Shared, which holds ChunkCount chunks of no
+// record yet; each worker knows its place in Chunk.
+std::vector<TWorker> PrepareWorkers(TShared& Shared) {
+    Shared.ChunkCount = ChunkCount;
+    Shared.ChunkRecords.assign(ChunkCount, 0);
+    std::vector<TWorker> Workers(WorkerCount);
+    for (std::size_t Place = 0; Place < WorkerCount; ++Place) {
+        Workers[Place].Shared = &Shared;
+        Workers[Place].Chunk = Place;
+    }
+    return Workers;
+}
+
 TEST(RunWorkers, WorkersAfterTheFirstRefusedTakeNoChunk) {
     struct TCase {
         const char* Name;
@@ -54,13 +67,7 @@ TEST(RunWorkers, WorkersAfterTheFirstRefusedTakeNoChunk) {
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TShared Shared;
-        Shared.ChunkCount = ChunkCount;
-        Shared.ChunkRecords.assign(ChunkCount, 0);
-        std::vector<TWorker> Workers(WorkerCount);
-        for (std::size_t Place = 0; Place < WorkerCount; ++Place) {
-            Workers[Place].Shared = &Shared;
-            Workers[Place].Chunk = Place;
-        }
+        std::vector<TWorker> Workers = PrepareWorkers(Shared);
         RunWorkers(Workers, WorkerCount, Case.Acquire, TakeChunks);
         EXPECT_FALSE(Shared.Failed.load());
         for (std::size_t Chunk = 0; Chunk < ChunkCount; ++Chunk) {
@@ -72,13 +79,7 @@ TEST(RunWorkers, WorkersAfterTheFirstRefusedTakeNoChunk) {
 
 TEST(RunWorkers, CallingThreadRefusedIsOutOfMemory) {
     TShared Shared;
-    Shared.ChunkCount = ChunkCount;
-    Shared.ChunkRecords.assign(ChunkCount, 0);
-    std::vector<TWorker> Workers(WorkerCount);
-    for (std::size_t Place = 0; Place < WorkerCount; ++Place) {
-        Workers[Place].Shared = &Shared;
-        Workers[Place].Chunk = Place;
-    }
+    std::vector<TWorker> Workers = PrepareWorkers(Shared);
     RunWorkers(Workers, WorkerCount, RefuseOne<0>, TakeChunks);
     EXPECT_TRUE(Shared.Failed.load());
     EXPECT_TRUE(Shared.OutOfMemory);
