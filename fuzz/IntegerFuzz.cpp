@@ -92,5 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     kolvanta::fuzz::CheckProperty(Answer == IsIntegerPlainly(Text),
                                   "the integer test agrees with the plain reading");
+    // The quick test of the scans' values, followed by digits that it must
+    // not take for the value's.
+    std::string Padded(Text);
+    Padded.append(kolvanta::IntegerPadding, '7');
+    kolvanta::fuzz::CheckProperty(
+        kolvanta::IsPaddedInteger(std::string_view(Padded.data(), Text.size())) == Answer,
+        "the quick integer test agrees with the whole test");
     return 0;
 }

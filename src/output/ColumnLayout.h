@@ -31,13 +31,14 @@ inline bool IsNumericColumn(TColumnState Column) {
 }
 
 // Widens the column to the value and makes it numeric when the value is an
-// integer; an empty value changes nothing.
+// integer; an empty value changes nothing. The value is one of the scan's,
+// with the bytes after it that IsPaddedInteger may read.
 inline void MeasureValue(TColumnState& Column, std::string_view Value) {
     if (Value.size() > ColumnWidth(Column)) {
         Column = (Column & NumericColumn) | Value.size();
     }
     // Once numeric, a column stays so: the test has nothing to add.
-    if (!IsNumericColumn(Column) && IsInteger(Value)) {
+    if (!IsNumericColumn(Column) && IsPaddedInteger(Value)) {
         Column |= NumericColumn;
     }
 }

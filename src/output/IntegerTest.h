@@ -2,8 +2,12 @@
 // passes makes its whole column numeric and so aligned to the right.
 #pragma once
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kolvanta {
 // Longest text that can still be an integer, counted over the whole text.
@@ -28,5 +32,36 @@ bool ReadsAsInteger(std::string_view Value);
 inline bool IsInteger(std::string_view Value) {
     return !Value.empty() && Value.size() <= MaxIntegerLength &&
            CanStartInteger[static_cast<unsigned char>(Value.front())] && ReadsAsInteger(Value);
+}
+
+// Bytes that may be read after a value that IsPaddedInteger tests.
+inline constexpr std::size_t IntegerPadding = 16;
+
+// IsInteger for a value that at least IntegerPadding readable bytes follow,
+// as every value of the scans. Most values of text columns that start like
+// a number are dates, decimals or codes that start with a digit from 1 to 9:
+// one test of 16 bytes finds where their digits stop, which decides them
+// unless a zero byte stops the digits (then the whole test judges).
+inline bool IsPaddedInteger(std::string_view Value) {
+#if defined(__SSE2__)
+    const auto First = static_cast<unsigned char>(Value.empty() ? 0 : Value.front());
+    if (Value.size() <= 16 && First >= '1' && First <= '9') {
+        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Value.data()));
+        // Signed compares: bytes from 80 on are below '0'.
+        const __m128i Digits = _mm_and_si128(_mm_cmpgt_epi8(Bytes, _mm_set1_epi8('0' - 1)),
+                                             _mm_cmplt_epi8(Bytes, _mm_set1_epi8('9' + 1)));
+        const auto Mask = static_cast<unsigned>(_mm_movemask_epi8(Digits));
+        // The count of digits in front, at most 16.
+        const auto Leading = static_cast<std::size_t>(std::countr_one(Mask));
+        if (Leading >= Value.size()) {
+            // At most 16 digits without a leading zero: within range.
+            return true;
+        }
+        if (Value[Leading] != 0) {
+            return false;
+        }
+    }
+#endif
+    return IsInteger(Value);
 }
 } // namespace kolvanta

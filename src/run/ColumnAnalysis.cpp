@@ -5,6 +5,10 @@
 #include <utility>
 
 namespace kolvanta {
+// The integer test of the measures reads past a value, into the bytes that
+// follow every value of the scans.
+static_assert(ValuePadding >= IntegerPadding);
+
 namespace {
 void LowerCtrlZ(TShared& Shared, std::uint64_t Position) {
     std::uint64_t Known = Shared.CtrlZAt.load();

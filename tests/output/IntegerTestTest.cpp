@@ -25,6 +25,12 @@ TEST(IsInteger, AcceptsExactlyTheWholeNumbers) {
         {"+5", true},
         {"007", true},
         {"0000000000000000000000000000009", true},
+        // Dates and decimals stop where their digits do
+        {"2007-06-15", false},
+        {"6266.63", false},
+        // Sixteen digits and seventeen, with digits after the value
+        {"9999999999999999", true},
+        {"99999999999999999", true},
         // Blanks count only in front of the sign
         {" -7", true},
         {"\t-7", true},
@@ -121,6 +127,12 @@ TEST(IsInteger, AcceptsExactlyTheWholeNumbers) {
         SCOPED_TRACE(DescribeBytes(Case.Text) + " (" + std::to_string(Case.Text.size()) +
                      " bytes)");
         EXPECT_EQ(IsInteger(Case.Text), Case.Expected);
+        // The quick test of the scans' values, whatever bytes follow.
+        for (const char Follower : {'0', '9', '\0', 'x'}) {
+            const std::string Padded = Case.Text + std::string(IntegerPadding, Follower);
+            const std::string_view Value(Padded.data(), Case.Text.size());
+            EXPECT_EQ(IsPaddedInteger(Value), Case.Expected) << "followed by " << Follower;
+        }
     }
 }
 } // namespace
