@@ -86,6 +86,12 @@ bool SameFile(const std::string& First, const std::string& Second);
 TextResult OpenFileForReading(const std::string& Name, THandle& Handle);
 TextResult CreateFileForWriting(const std::string& Name, THandle& Handle);
 
+// CreateFileForWriting, but what an existing file holds stays until
+// EmptyFile cuts it: cutting a large file can take a while, which may then
+// pass beside other work. (On Windows the file is emptied on opening.)
+TextResult OpenFileForReplacing(const std::string& Name, THandle& Handle);
+TextResult EmptyFile(THandle Handle);
+
 // Reads up to Size bytes. A closed pipe reads as the end of the file: Ok and
 // BytesRead 0.
 TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead);

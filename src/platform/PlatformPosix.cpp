@@ -249,13 +249,32 @@ TextResult OpenFileForReading(const std::string& Name, THandle& Handle) {
     return TextResult::Ok;
 }
 
-TextResult CreateFileForWriting(const std::string& Name, THandle& Handle) {
+namespace {
+TextResult OpenForWritingWith(const std::string& Name, int Flags, THandle& Handle) {
     Handle = NoHandle;
-    const int Descriptor = open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int Descriptor = open(Name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | Flags, 0666);
     if (Descriptor < 0) {
         return MapError(errno);
     }
     Handle = Descriptor;
+    return TextResult::Ok;
+}
+} // namespace
+
+TextResult CreateFileForWriting(const std::string& Name, THandle& Handle) {
+    return OpenForWritingWith(Name, O_TRUNC, Handle);
+}
+
+TextResult OpenFileForReplacing(const std::string& Name, THandle& Handle) {
+    return OpenForWritingWith(Name, 0, Handle);
+}
+
+TextResult EmptyFile(THandle Handle) {
+    while (ftruncate(Handle, 0) != 0) {
+        if (errno != EINTR) {
+            return MapError(errno);
+        }
+    }
     return TextResult::Ok;
 }
 

@@ -323,6 +323,21 @@ TextResult CreateFileForWriting(const std::string& Name, THandle& Handle) {
     return OpenSharingReads(Name, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, Handle);
 }
 
+TextResult OpenFileForReplacing(const std::string& Name, THandle& Handle) {
+    // Emptied at once: CREATE_ALWAYS is how a file is replaced here, with
+    // its refusals (a hidden or system file) as they are.
+    return CreateFileForWriting(Name, Handle);
+}
+
+TextResult EmptyFile(THandle Handle) {
+    const HANDLE File = ToSystem(Handle);
+    LARGE_INTEGER Start{};
+    if (!SetFilePointerEx(File, Start, nullptr, FILE_BEGIN) || !SetEndOfFile(File)) {
+        return MapSystemError(GetLastError());
+    }
+    return TextResult::Ok;
+}
+
 namespace {
 // The folder TMPDIR names, else the one GetTempPathW gives (from TMP, TEMP
 // or the user's profile), with a separator at the end.

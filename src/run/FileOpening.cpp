@@ -15,7 +15,8 @@ TUserError OpenFiles(TRunState& Run) {
     if (platform::SameFile(Run.InName, Run.OutName)) {
         return TUserError::CannotOpenOutput;
     }
-    if (CreateForWriting(Run.OutFile, Run.OutName) != TextResult::Ok) {
+    // What an existing output holds is cut when the conversion starts.
+    if (OpenForReplacing(Run.OutFile, Run.OutName) != TextResult::Ok) {
         return TUserError::CannotOpenOutput;
     }
     return TUserError::None;

@@ -117,6 +117,14 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputTarget&
     if (!SameFacts(Source, Facts)) {
         return Changed();
     }
+    if (Output.Emptying != nullptr) {
+        const TextResult Emptied = FinishEmptying(*Output.Emptying);
+        if (Emptied != TextResult::Ok) {
+            TConversionOutcome Outcome;
+            Outcome.FailureCode = Emptied;
+            return Outcome;
+        }
+    }
     if (!Columns.empty()) {
         Shared.Columns = Columns.data();
         Shared.ColumnCount = Columns.size();
@@ -147,9 +155,11 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputTarget&
 
 std::uint64_t ConvertStreams(TextStream& InFile, TextStream& OutFile,
                              const TConversionSettings& Settings) {
+    TOutputEmptying Emptying;
     platform::TFileFacts Facts;
     const TextResult Code = platform::QueryFileFacts(InFile.Handle, Facts);
     if (Code != TextResult::Ok) {
+        StartEmptying(Emptying, OutFile.Handle, false);
         ReportFailure(Code);
     }
     TConversionSettings Chosen = Settings;
@@ -160,6 +170,11 @@ std::uint64_t ConvertStreams(TextStream& InFile, TextStream& OutFile,
     // the passes and is not checked again.
     TInputCopy Copy;
     const bool ReadOnce = !Facts.IsRegular || Facts.Size == 0;
+    // Beside the measuring pass over a file; an input read once is copied
+    // to a temporary file first, which may want the room the old output
+    // gives back.
+    StartEmptying(Emptying, OutFile.Handle, !ReadOnce);
+    Output.Emptying = &Emptying;
     const TByteSource Source =
         ReadOnce ? CopyInput(InFile, Copy) : FileSource(InFile.Handle, Facts.Size);
     if (Chosen.Threads == 0) {
@@ -167,11 +182,16 @@ std::uint64_t ConvertStreams(TextStream& InFile, TextStream& OutFile,
     }
     const TConversionOutcome Outcome =
         ConvertSource(Source, Output, Chosen, ReadOnce ? nullptr : &Facts);
+    // A run that fails leaves the output empty, never what it held before.
+    const TextResult Emptied = FinishEmptying(Emptying);
     if (Outcome.OutOfMemory) {
         ReportOutOfMemory();
     }
     if (Outcome.FailureCode != TextResult::Ok) {
         ReportFailure(Outcome.FailureCode);
+    }
+    if (Emptied != TextResult::Ok) {
+        ReportFailure(Emptied);
     }
     CloseStream(InFile);
     CloseStream(OutFile);

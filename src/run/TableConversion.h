@@ -14,6 +14,7 @@
 #pragma once
 #include "platform/Platform.h"
 #include "run/BlockStepChoice.h"
+#include "run/OutputEmptying.h"
 #include "run/ThreadCount.h"
 #include "textfile/ByteSource.h"
 #include "textfile/TextStream.h"
@@ -49,6 +50,9 @@ struct TConversionSettings {
 struct TOutputTarget {
     platform::THandle Handle = platform::NoHandle;
     std::string* Memory = nullptr;
+    // The cutting of what the file held before, if it may still run: the
+    // writing pass waits for it.
+    TOutputEmptying* Emptying = nullptr;
 };
 
 struct TConversionOutcome {

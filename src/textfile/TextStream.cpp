@@ -193,14 +193,25 @@ TextResult OpenForReading(TextStream& Stream, const std::string& Name) {
     return TakeResult();
 }
 
-TextResult CreateForWriting(TextStream& Stream, const std::string& Name) {
+namespace {
+TextResult OpenForWritingWith(TextStream& Stream, const std::string& Name,
+                              TextResult (*Open)(const std::string&, platform::THandle&)) {
     PrepareForOpen(Stream, TStreamMode::Writing);
-    const TextResult Code = platform::CreateFileForWriting(Name, Stream.Handle);
+    const TextResult Code = Open(Name, Stream.Handle);
     if (Code != TextResult::Ok) {
         Stream.Mode = TStreamMode::Closed;
         SetResult(Code);
     }
     return TakeResult();
+}
+} // namespace
+
+TextResult CreateForWriting(TextStream& Stream, const std::string& Name) {
+    return OpenForWritingWith(Stream, Name, platform::CreateFileForWriting);
+}
+
+TextResult OpenForReplacing(TextStream& Stream, const std::string& Name) {
+    return OpenForWritingWith(Stream, Name, platform::OpenFileForReplacing);
 }
 
 void CheckOpenResult(TextResult Result) {

@@ -53,6 +53,9 @@ std::size_t FormatResultMessage(TextResult Code, char* Out, std::size_t Capacity
 
 [[nodiscard]] TextResult OpenForReading(TextStream& Stream, const std::string& Name);
 [[nodiscard]] TextResult CreateForWriting(TextStream& Stream, const std::string& Name);
+// CreateForWriting that leaves an existing file's bytes until they are cut
+// (platform::EmptyFile), so that the cutting may pass beside other work.
+[[nodiscard]] TextResult OpenForReplacing(TextStream& Stream, const std::string& Name);
 
 // Has the result of an open checked after the fact: anything but Ok ends
 // the run with the failure report.

@@ -1,6 +1,7 @@
 #include "run/FileOpening.h"
 
 #include "TestSupport.h"
+#include "run/OutputEmptying.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST_F(OpenFilesTest, OpensOrReportsTheFirstFailureAndSparesTheOutput) {
         TNeeds Needs;
     };
     const TCase Cases[] = {
-        {"data.csv", "old.txt", Opened, TNeeds::Files}, // the old output is emptied at once
+        {"data.csv", "old.txt", Opened, TNeeds::Files}, // the old output is emptied
         {"data.csv", "new.txt", Opened, TNeeds::Files},
         {"missing.csv", "old.txt", NotFound, TNeeds::Files},
         {"folder.csv", "old.txt", NotFound, TNeeds::Files}, // a directory is no file
@@ -139,10 +140,15 @@ TEST_F(OpenFilesTest, OpensOrReportsTheFirstFailureAndSparesTheOutput) {
         Run->OutName = (Dir / Case.Output).string();
         EXPECT_EQ(OpenFiles(*Run), Case.Expected);
         EXPECT_EQ(ReadFileBytes(Dir / "data.csv"), "a;b");
-        const bool OpenedOld = Case.Expected == Opened && std::string(Case.Output) == "old.txt";
-        EXPECT_EQ(ReadFileBytes(Dir / "old.txt"), OpenedOld ? "" : "keep me");
         if (Case.Expected == Opened) {
+            // An opened output is cut as the conversion starts, by the
+            // cutter thread where one can be had.
+            TOutputEmptying Emptying;
+            StartEmptying(Emptying, Run->OutFile.Handle, true);
+            EXPECT_EQ(FinishEmptying(Emptying), platform::TextResult::Ok);
             EXPECT_EQ(TryReadFileBytes(Dir / Case.Output), std::string());
+        } else {
+            EXPECT_EQ(ReadFileBytes(Dir / "old.txt"), "keep me");
         }
         // The input stays open, unread, when only the output fails.
         EXPECT_EQ(Run->InFile.Mode, Case.Expected == Opened || Case.Expected == OutputRefused
