@@ -44,19 +44,35 @@ TOOLS = (
     "kolvanta-1",
     "kolvanta-2",
     "kolvanta",
+    "kolvanta-base-1",
+    "kolvanta-base-2",
+    "kolvanta-base",
     "limit",
     "limit-2",
     "limit-all",
     "cat",
 ) + PEERS
-# Speed goals: threads of the row, its tool and the largest ratio to the
-# one-threaded limit.
-SPEED_GOALS = (("all", "kolvanta", 0.70), ("2", "kolvanta-2", 1.00), ("1", "kolvanta-1", 1.30))
+# Speed goals: threads of the row, its tool (with the block step the
+# processor allows; "-base" for the portable step) and the largest ratio of
+# its wall time to the one-threaded limit's. At one thread also the largest
+# ratio of its CPU time (user + system).
+SPEED_GOALS = (("1", "-1", 1.15), ("2", "-2", 0.85), ("all", "", 0.55))
+CPU_GOAL = 1.40
+# The block steps of the goal tables: tool prefix and what it runs.
+STEPS = (
+    ("kolvanta", "the block step chosen by the processor (AVX2 with BMI where present)"),
+    ("kolvanta-base", "the portable block step (KOLVANTA_CPU=baseline)"),
+)
 MEMORY_BASE = 64 * MiB
 MEMORY_PER_COLUMN_AND_THREAD = 8
 TEMPLATES = (
     ("kolvanta", "kolvanta DIR/NAME NAME-kolvanta '-S:;'   (all threads: KOLVANTA_THREADS unset)"),
     ("kolvanta-N", "KOLVANTA_THREADS=N kolvanta DIR/NAME NAME-kolvanta-N '-S:;'"),
+    (
+        "kolvanta-base[-N]",
+        "KOLVANTA_CPU=baseline [KOLVANTA_THREADS=N] kolvanta DIR/NAME NAME-kolvanta-base[-N] "
+        "'-S:;'   (the portable block step)",
+    ),
     (
         "limit",
         "limit NAME.csv NAME-limit.out F   (bench/limit.c, cc -O2, one thread; F = kolvanta's "
@@ -130,6 +146,8 @@ def load(results_dir):
             for result in results:
                 timings[(name, result["command"])] = {
                     "median": result["median"],
+                    # Means over the runs, as hyperfine gives them.
+                    "cpu": (result["user"] + result["system"]) if "user" in result else None,
                     "stddev": result.get("stddev") or 0.0,
                     "runs": len(result["times"]),
                     "min": min(result["times"]) if result["times"] else None,
@@ -156,7 +174,7 @@ def verdict(met):
 
 
 def threads_of(tool, cpus):
-    if tool in ("kolvanta", "limit-all"):
+    if tool in ("kolvanta", "kolvanta-base", "limit-all"):
         return cpus
     if "-" in tool:
         return int(tool.rsplit("-", 1)[1])
@@ -166,6 +184,11 @@ def threads_of(tool, cpus):
 def label_of(tool, cpus):
     if tool == "kolvanta":
         return "kolvanta, all threads"
+    if tool == "kolvanta-base":
+        return "kolvanta, portable step, all threads"
+    if tool.startswith("kolvanta-base-"):
+        count = threads_of(tool, cpus)
+        return "kolvanta, portable step, %d thread%s" % (count, "" if count == 1 else "s")
     if tool.startswith("kolvanta-"):
         count = threads_of(tool, cpus)
         return "kolvanta, %d thread%s" % (count, "" if count == 1 else "s")
@@ -204,22 +227,26 @@ def measurements(rows, timings):
             "status": row["status"],
             "output": int(row["output_bytes"]),
             "median": median,
+            "cpu": timing["cpu"] if timing else None,
             "timing": timing,
             "mbps": input_bytes / MB / median if median else None,
         }
     return table
 
 
-def speed_goals(table, shapes, cpus):
-    """Rows of the goal table: input, threads, times, ratio, verdicts."""
+def speed_goals(table, shapes, cpus, family="kolvanta"):
+    """Rows of the goal table of one block step: input, threads, times, ratios, verdicts."""
     goals = []
     for name in GOAL_FILES:
         limit = table.get((name, "limit"), {}).get("median")
-        for threads, tool, most in SPEED_GOALS:
+        limit_cpu = table.get((name, "limit"), {}).get("cpu")
+        for threads, suffix, most in SPEED_GOALS:
+            tool = family + suffix
             entry = table.get((name, tool))
             if entry is None:
                 continue
             share = ratio(entry["median"], limit)
+            cpu_share = ratio(entry["cpu"], limit_cpu) if threads == "1" else None
             bound = memory_bound(shapes.get(name), entry["seen"] or threads_of(tool, cpus))
             goals.append(
                 {
@@ -231,6 +258,10 @@ def speed_goals(table, shapes, cpus):
                     "ratio": share,
                     "goal": most,
                     "speed": None if share is None else share <= most,
+                    "cpu": entry["cpu"],
+                    "limit_cpu": limit_cpu,
+                    "cpu_ratio": cpu_share,
+                    "cpu_met": None if cpu_share is None else cpu_share <= CPU_GOAL,
                     "rss": entry["rss"],
                     "bound": bound,
                     "memory": None if entry["rss"] is None or bound is None else entry["rss"] <= bound,
@@ -373,44 +404,69 @@ def render_inputs(out, table, shapes):
 
 
 def render_goals(out, table, shapes, cpus):
-    goals = speed_goals(table, shapes, cpus)
     out.append("## Goals")
     out.append("")
     out.append(
         "Speed: kolvanta's median wall time over the one-threaded limit's in the same run, per "
-        "input and thread count (all: KOLVANTA_THREADS unset, %d cores for this process). "
-        "Memory: peak resident set of the GNU time run within 64 MiB + 8 bytes per column and "
-        "thread + the longest value, with the most threads seen at once in that run (counted "
-        "every 10 ms)." % cpus
+        "input and thread count (all: KOLVANTA_THREADS unset, %d cores for this process); at "
+        "one thread also its CPU time (user + system, the mean of the timed runs) over the "
+        "limit's, at most %.2f. Memory: peak resident set of the GNU time run within 64 MiB + 8 "
+        "bytes per column and thread + the longest value, with the most threads seen at once in "
+        "that run (counted every 10 ms). One table for each block step, both from the same "
+        "run." % (cpus, CPU_GOAL)
     )
-    out.append("")
-    out.append(
-        "| Input | Threads | kolvanta s | limit s | Ratio | Goal | Speed | Threads seen | "
-        "Peak RSS MiB | Bound MiB | Memory |"
-    )
-    out.append("|---|---|---:|---:|---:|---:|---|---:|---:|---:|---|")
-    for goal in goals:
+    every = []
+    for family, what in STEPS:
+        goals = speed_goals(table, shapes, cpus, family)
+        if not goals:
+            continue
+        every.extend(goals)
+        out.append("")
+        out.append("### %s" % what[0].upper() + what[1:])
+        out.append("")
         out.append(
-            "| %s | %s | %s | %s | %s | <= %.2f | %s | %s | %s | %s | %s |"
+            "| Input | Threads | kolvanta s | limit s | Ratio | Goal | Speed | CPU s | limit CPU s "
+            "| CPU ratio | CPU | Threads seen | Peak RSS MiB | Bound MiB | Memory |"
+        )
+        out.append("|---|---|---:|---:|---:|---:|---|---:|---:|---:|---|---:|---:|---:|---|")
+        for goal in goals:
+            one = goal["cpu_ratio"] is not None
+            out.append(
+                "| %s | %s | %s | %s | %s | <= %.2f | %s | %s | %s | %s | %s | %s | %s | %s | %s |"
+                % (
+                    goal["name"],
+                    goal["threads"],
+                    fmt(goal["time"], 3),
+                    fmt(goal["limit"], 3),
+                    fmt(goal["ratio"]),
+                    goal["goal"],
+                    verdict(goal["speed"]),
+                    fmt(goal["cpu"], 3),
+                    fmt(goal["limit_cpu"], 3),
+                    fmt(goal["cpu_ratio"]) if one else "-",
+                    ("%s (<= %.2f)" % (verdict(goal["cpu_met"]), CPU_GOAL)) if one else "-",
+                    goal["seen"] if goal["seen"] is not None else "-",
+                    fmt(goal["rss"] / MiB if goal["rss"] is not None else None, 1),
+                    fmt(goal["bound"] / MiB if goal["bound"] is not None else None, 1),
+                    verdict(goal["memory"]),
+                )
+            )
+        out.append("")
+        out.append(
+            "Met with this step: %d of %d wall-time goals, %d of %d CPU-time goals."
             % (
-                goal["name"],
-                goal["threads"],
-                fmt(goal["time"], 3),
-                fmt(goal["limit"], 3),
-                fmt(goal["ratio"]),
-                goal["goal"],
-                verdict(goal["speed"]),
-                goal["seen"] if goal["seen"] is not None else "-",
-                fmt(goal["rss"] / MiB if goal["rss"] is not None else None, 1),
-                fmt(goal["bound"] / MiB if goal["bound"] is not None else None, 1),
-                verdict(goal["memory"]),
+                sum(1 for goal in goals if goal["speed"]),
+                len(goals),
+                sum(1 for goal in goals if goal["cpu_met"]),
+                sum(1 for goal in goals if goal["cpu_ratio"] is not None),
             )
         )
+    goals = every
     hostile = hostile_rows(table, shapes, cpus)
     out.append("")
     out.append(
-        "Met: %d of %d speed goals; %d of %d memory bounds on these inputs and %d of %d on the "
-        "hostile inputs below."
+        "Met over both tables: %d of %d wall-time goals; %d of %d memory bounds on these inputs "
+        "and %d of %d on the hostile inputs below."
         % (
             sum(1 for goal in goals if goal["speed"]),
             len(goals),

@@ -245,6 +245,13 @@ CommandOf() {
     local Tool=$1 Name=$2 In=$Scratch/$2.csv Res=$Scratch/$2-$1
     case $Tool in
     kolvanta) printf '%q %q %q %q' "$Bin" "$Scratch/$Name" "$Name-kolvanta" '-S:;' ;;
+    # The portable block step on any processor, for the table of what the
+    # dispatched step buys.
+    kolvanta-base)
+        printf 'KOLVANTA_CPU=baseline %q %q %q %q' "$Bin" "$Scratch/$Name" "$Name-$Tool" '-S:;' ;;
+    kolvanta-base-[0-9]*)
+        printf 'KOLVANTA_CPU=baseline KOLVANTA_THREADS=%s %q %q %q %q' "${Tool#kolvanta-base-}" \
+            "$Bin" "$Scratch/$Name" "$Name-$Tool" '-S:;' ;;
     kolvanta-[0-9]*)
         printf 'KOLVANTA_THREADS=%s %q %q %q %q' "${Tool#kolvanta-}" "$Bin" "$Scratch/$Name" \
             "$Name-$Tool" '-S:;' ;;
@@ -267,7 +274,7 @@ OutputOf() {
 ToolsFor() {
     local Name=$1 Tool List="kolvanta"
     # The small file is for csvlook; the thread rows are for the big ones.
-    [ "$Name" = small ] || List="$List kolvanta-1 kolvanta-2"
+    [ "$Name" = small ] || List="$List kolvanta-1 kolvanta-2 kolvanta-base-1 kolvanta-base-2 kolvanta-base"
     List="$List limit"
     [ "$Name" = small ] || List="$List limit-2 limit-all"
     List="$List cat"
