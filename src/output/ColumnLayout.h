@@ -18,13 +18,17 @@ inline constexpr std::size_t ColumnGapSize = ColumnGap.size();
 // What ends every output line.
 inline constexpr std::string_view OutputLineBreak = "\r\n";
 
-// The width in the low 63 bits, the numeric flag in the top bit.
+// The numeric flag in the lowest bit, the width in the others: a value is
+// wider than the column when twice its length is more than the state, with
+// no flag to take off first.
 using TColumnState = std::uint64_t;
-inline constexpr int NumericBit = 63;
-inline constexpr TColumnState NumericColumn = TColumnState{1} << NumericBit;
+inline constexpr TColumnState NumericColumn = 1;
 
+inline TColumnState MakeColumn(std::uint64_t Width, bool Numeric) {
+    return Width << 1 | (Numeric ? NumericColumn : 0);
+}
 inline std::uint64_t ColumnWidth(TColumnState Column) {
-    return Column & ~NumericColumn;
+    return Column >> 1;
 }
 inline bool IsNumericColumn(TColumnState Column) {
     return (Column & NumericColumn) != 0;
@@ -34,8 +38,9 @@ inline bool IsNumericColumn(TColumnState Column) {
 // integer; an empty value changes nothing. The value is one of the scan's,
 // with the bytes after it that IsPaddedInteger may read.
 inline void MeasureValue(TColumnState& Column, std::string_view Value) {
-    if (Value.size() > ColumnWidth(Column)) {
-        Column = (Column & NumericColumn) | Value.size();
+    const TColumnState Wider = TColumnState{Value.size()} << 1;
+    if (Wider > Column) {
+        Column = Wider | (Column & NumericColumn);
     }
     // Once numeric, a column stays so: the test has nothing to add.
     if (!IsNumericColumn(Column) && IsPaddedInteger(Value)) {
@@ -47,7 +52,7 @@ inline void MeasureValue(TColumnState& Column, std::string_view Value) {
 inline TColumnState MergeColumns(TColumnState First, TColumnState Second) {
     const std::uint64_t Width =
         ColumnWidth(First) > ColumnWidth(Second) ? ColumnWidth(First) : ColumnWidth(Second);
-    return Width | ((First | Second) & NumericColumn);
+    return MakeColumn(Width, ((First | Second) & NumericColumn) != 0);
 }
 
 struct TCellFill {
@@ -62,7 +67,7 @@ inline TCellFill LayOutCell(TColumnState Column, std::uint64_t Length) {
     const std::uint64_t Fill = ColumnWidth(Column) - Length;
     // All ones for a numeric column, without a branch: columns of both
     // kinds alternate along every line.
-    const std::uint64_t Numeric = 0 - (Column >> NumericBit);
+    const std::uint64_t Numeric = 0 - (Column & NumericColumn);
     const std::uint64_t Before = Fill & Numeric;
     return {Before, Fill - Before + ColumnGapSize};
 }

@@ -17,7 +17,11 @@ struct TColumnMeasure {
     std::size_t ColumnCount = 0;
 
     void TakeValue(std::size_t Column, std::string_view Value) {
-        if (Column >= Columns.size()) {
+        // Compared in bytes: the list's size needs no division then.
+        const auto Listed = static_cast<std::size_t>(
+            reinterpret_cast<const char*>(Columns.data() + Columns.size()) -
+            reinterpret_cast<const char*>(Columns.data()));
+        if (Column * sizeof(TColumnState) >= Listed) {
             Columns.resize(Column + 1, TColumnState{0});
         }
         MeasureValue(Columns[Column], Value);

@@ -266,6 +266,56 @@ inline bool MayStandInBlank(const TSeparatorInBlanks& InBlanks, const TWindowVie
     return Hit > At && InBlanks.Follows[static_cast<unsigned char>(View.Bytes[Hit - 1])];
 }
 
+// The pieces of a line from window index At on that need nothing but their
+// value handed over: each ends inside the window, cannot stand in a blank,
+// and is empty or starts and ends with visible ASCII (no quote at its
+// start). These are most pieces by far, taken here in a loop whose little
+// state stays in registers, up to and including the piece that the line's
+// end ends; Ended is then set. Stops in front of any other piece end, which
+// the whole scan takes: the window's end, a piece to trim or unquote, a
+// separator that may stand in a blank. Returns the last piece end taken.
+// The separator must be one that separates.
+template <TBlankMeet Meet, typename TStep, typename TSink>
+inline std::size_t TakePlainPieces(TWindowView& View, const TSeparatorInBlanks& InBlanks,
+                                   std::size_t& At, std::size_t& Column, std::size_t& PendingBlank,
+                                   TSink& Sink, bool& Ended) {
+    std::size_t Here = At;
+    std::size_t Taken = Column;
+    std::size_t Blanks = PendingBlank;
+    std::size_t Hit = 0;
+    for (;;) {
+        Hit = TakePieceEnd<TStep>(View);
+        if (Hit == View.Size) {
+            break;
+        }
+        if constexpr (Meet != TBlankMeet::Apart) {
+            if (MayStandInBlank<Meet>(InBlanks, View, Here, Hit)) {
+                break;
+            }
+        }
+        if (Hit == Here) {
+            ++Blanks;
+        } else if ((PlainEdge[static_cast<unsigned char>(View.Bytes[Here])] & PlainStart) != 0 &&
+                   (PlainEdge[static_cast<unsigned char>(View.Bytes[Hit - 1])] & PlainEnd) != 0) {
+            Taken += Blanks;
+            Blanks = 0;
+            Sink.TakeValue(Taken, std::string_view(View.Bytes + Here, Hit - Here));
+            ++Taken;
+        } else {
+            break;
+        }
+        if (View.Bytes[Hit] != View.Separator) {
+            Ended = true;
+            break;
+        }
+        Here = Hit + 1;
+    }
+    At = Here;
+    Column = Taken;
+    PendingBlank = Blanks;
+    return Hit;
+}
+
 // Finds where the scan of [From, To) begins: From itself when AtLineStart,
 // else the first line start in it. False when no line starts there, or
 // none is wanted; Result then says where the scan ends.
@@ -319,7 +369,21 @@ TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_
             }
         }
         for (;;) {
-            const std::size_t Hit = TakePieceEnd<TStep>(View);
+            bool PlainEnded = false;
+            const std::size_t Hit =
+                Separates ? TakePlainPieces<Meet, TStep>(View, InBlanksOf, At, Column, PendingBlank,
+                                                         Sink, PlainEnded)
+                          : TakePieceEnd<TStep>(View);
+            if (PlainEnded) {
+                // The line's last piece is taken, and Hit is its line end.
+                At = Hit + 1;
+                if (View.Bytes[Hit] == CtrlZ) {
+                    Result.CtrlZAt = View.Start + Hit;
+                    At = Hit;
+                    Ended = true;
+                }
+                break;
+            }
             std::size_t End = Hit;
             if (Hit == View.Size && !View.AtLimit) {
                 if (At > 0) {

@@ -17,10 +17,10 @@ namespace {
 using testing_support::DescribeBytes;
 
 TColumnState Text(std::uint64_t Width) {
-    return Width;
+    return MakeColumn(Width, false);
 }
 TColumnState Number(std::uint64_t Width) {
-    return Width | NumericColumn;
+    return MakeColumn(Width, true);
 }
 
 struct TCollected {
