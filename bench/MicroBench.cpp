@@ -291,18 +291,24 @@ void BM_TrimBlanksPadded(benchmark::State& State) {
 }
 BENCHMARK(BM_TrimBlanksPadded)->Unit(benchmark::kMillisecond);
 
+// Arg 0: the whole test; 1: the quick test of the scans' values, each value
+// followed by the bytes it may read.
 void BM_IsInteger(benchmark::State& State) {
-    const std::vector<std::string> Values = SampleValues();
+    std::vector<std::string> Values = SampleValues();
+    for (std::string& Value : Values) {
+        Value.reserve(Value.size() + IntegerPadding);
+    }
+    const bool Padded = State.range(0) != 0;
     for (auto _ : State) {
         std::size_t Integers = 0;
         for (const std::string& Value : Values) {
-            Integers += IsInteger(Value) ? 1 : 0;
+            Integers += (Padded ? IsPaddedInteger(Value) : IsInteger(Value)) ? 1 : 0;
         }
         benchmark::DoNotOptimize(Integers);
     }
     State.SetBytesProcessed(State.iterations() * TotalBytes(Values));
 }
-BENCHMARK(BM_IsInteger)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsInteger)->ArgName("padded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 template <typename TStep> std::uint64_t CountPieceEnds(const std::string& Text) {
     std::uint64_t Ends = 0;
