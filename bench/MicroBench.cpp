@@ -238,13 +238,15 @@ void BM_FormatLines(benchmark::State& State) {
     ScanSample(State, Scanner, Separator, Measure);
     std::vector<TColumnState> Columns = Measure.Columns;
     Columns.resize(Measure.ColumnCount, TColumnState{0});
+    const std::size_t ColumnCount = Columns.size();
+    LayOutCells(Columns);
     std::uint64_t Written = 0;
     const TFlushBytes Drop = [](void* Context, const char*, std::size_t Size) {
         *static_cast<std::uint64_t*>(Context) += Size;
     };
     TLineFormatter Formatter;
     for (auto _ : State) {
-        if (!PrepareFormatter(Formatter, Columns.data(), Columns.size(), std::size_t{1} << 20, Drop,
+        if (!PrepareFormatter(Formatter, Columns.data(), ColumnCount, std::size_t{1} << 20, Drop,
                               &Written)) {
             State.SkipWithError("no memory for the buffer");
             break;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace kolvanta {
 // The two blanks that follow every column, the last one included.
@@ -55,20 +56,40 @@ inline TColumnState MergeColumns(TColumnState First, TColumnState Second) {
     return MakeColumn(Width, ((First | Second) & NumericColumn) != 0);
 }
 
-struct TCellFill {
-    std::uint64_t Before = 0;
-    // After the value: its fill in a text column, then the column gap.
-    std::uint64_t After = 0;
-};
+// The line of the writing pass, laid out once: for every column where its
+// cell begins in the line, shifted up by one, with the numeric flag in the
+// lowest bit, and one entry more for where the line break begins. A cell's
+// width follows from where the next one begins, so that a value finds its
+// place with no running sum along the line.
+using TCellStart = std::uint64_t;
 
-// A value of Length bytes (at most the column's width) in its cell: a
-// numeric column is filled on the left, a text column on the right.
-inline TCellFill LayOutCell(TColumnState Column, std::uint64_t Length) {
-    const std::uint64_t Fill = ColumnWidth(Column) - Length;
+inline std::uint64_t CellOffset(TCellStart Cell) {
+    return Cell >> 1;
+}
+
+// Turns the measured columns into the cell table of their line, in place,
+// one entry longer.
+void LayOutCells(std::vector<TColumnState>& Columns);
+
+// The length of every output line, line break included, from the cell
+// table of ColumnCount columns.
+inline std::uint64_t OutputLineLength(const TCellStart* Cells, std::size_t ColumnCount) {
+    return CellOffset(Cells[ColumnCount]) + OutputLineBreak.size();
+}
+
+// Where a value of Length bytes (at most the column's width) goes in the
+// line: a numeric column is filled on the left, a text column on the right.
+// The cell is Cells[Column]; the width is checked against the next cell.
+// False when the value is wider than its column.
+inline bool PlaceValue(const TCellStart* Cells, std::size_t Column, std::uint64_t Length,
+                       std::uint64_t& At) {
+    const TCellStart Cell = Cells[Column];
+    const std::uint64_t Start = CellOffset(Cell);
+    const std::uint64_t Width = CellOffset(Cells[Column + 1]) - ColumnGapSize - Start;
     // All ones for a numeric column, without a branch: columns of both
     // kinds alternate along every line.
-    const std::uint64_t Numeric = 0 - (Column & NumericColumn);
-    const std::uint64_t Before = Fill & Numeric;
-    return {Before, Fill - Before + ColumnGapSize};
+    const std::uint64_t Numeric = 0 - (Cell & NumericColumn);
+    At = Start + ((Width - Length) & Numeric);
+    return Length <= Width;
 }
 } // namespace kolvanta

@@ -43,20 +43,13 @@ void PutBytes(TLineFormatter& Formatter, const char* Bytes, std::size_t Size) {
     }
 }
 
-std::uint64_t OutputLineLength(const TColumnState* Columns, std::size_t ColumnCount) {
-    std::uint64_t Length = OutputLineBreak.size();
-    for (std::size_t Column = 0; Column < ColumnCount; ++Column) {
-        Length += ColumnWidth(Columns[Column]) + ColumnGapSize;
-    }
-    return Length;
-}
-
-bool PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
-                      std::size_t ColumnCount, std::size_t Capacity, TFlushBytes Flush,
-                      void* Context) {
-    Formatter.Columns = Columns;
+bool PrepareFormatter(TLineFormatter& Formatter, const TCellStart* Cells, std::size_t ColumnCount,
+                      std::size_t Capacity, TFlushBytes Flush, void* Context) {
+    Formatter.Cells = Cells;
     Formatter.ColumnCount = ColumnCount;
-    Formatter.LineBody = OutputLineLength(Columns, ColumnCount) - OutputLineBreak.size();
+    // Without cells (the buffer taken before the columns are known) there is
+    // no line yet.
+    Formatter.LineBody = Cells != nullptr ? CellOffset(Cells[ColumnCount]) : 0;
     // Room for a line break at least, so that a line always progresses.
     Capacity = std::max(Capacity, OutputLineBreak.size());
     if (Formatter.Capacity != Capacity) {
@@ -72,8 +65,6 @@ bool PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
     Formatter.Context = Context;
     Formatter.InLine = false;
     Formatter.Whole = false;
-    Formatter.Column = 0;
-    Formatter.CellStart = 0;
     Formatter.LineDone = 0;
     return true;
 }
@@ -116,8 +107,6 @@ void TLineFormatter::EndRecord(std::size_t ValueCount) {
         PutBytes(*this, OutputLineBreak.data(), OutputLineBreak.size());
     }
     InLine = false;
-    Column = 0;
-    CellStart = 0;
     LineDone = 0;
 }
 } // namespace kolvanta

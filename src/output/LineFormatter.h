@@ -3,7 +3,7 @@
 // written once and never read back, and a line longer than the buffer goes
 // out in pieces. It is the sink of the writing pass of a conversion.
 //
-// The column widths and types come from the measuring pass. A value wider
+// The cells of the line come from the measuring pass (LayOutCells). A value wider
 // than its column, a value beyond the last column or a record with more
 // values than columns means the input is no longer what was measured:
 // TIoFailure with Invalid input.
@@ -25,7 +25,8 @@ namespace kolvanta {
 using TFlushBytes = void (*)(void* Context, const char* Bytes, std::size_t Size);
 
 struct TLineFormatter {
-    const TColumnState* Columns = nullptr;
+    // ColumnCount + 1 entries.
+    const TCellStart* Cells = nullptr;
     std::size_t ColumnCount = 0;
     // Bytes of a line before its line break: every width and every gap.
     std::uint64_t LineBody = 0;
@@ -39,12 +40,9 @@ struct TLineFormatter {
     // The line being formatted. A line that fits in the buffer is blanked
     // there whole when it begins (Whole), and each value is copied to its
     // place in it; the buffer takes the line at its end. A longer line goes
-    // out in pieces, LineDone its bytes so far. Column is the next column
-    // not yet reached, CellStart where its cell begins in the line.
+    // out in pieces, LineDone its bytes so far.
     bool InLine = false;
     bool Whole = false;
-    std::size_t Column = 0;
-    std::uint64_t CellStart = 0;
     std::uint64_t LineDone = 0;
 
     void TakeValue(std::size_t ValueColumn, std::string_view Value);
@@ -69,12 +67,9 @@ void PutBytes(TLineFormatter& Formatter, const char* Bytes, std::size_t Size);
 // waits in the buffer has been handed on if need be.
 void StartLine(TLineFormatter& Formatter);
 
-// The length of every output line, line break included.
-std::uint64_t OutputLineLength(const TColumnState* Columns, std::size_t ColumnCount);
-
-// Readies the formatter with a buffer of Capacity bytes; false when its
-// memory is refused.
-[[nodiscard]] bool PrepareFormatter(TLineFormatter& Formatter, const TColumnState* Columns,
+// Readies the formatter for the cell table Cells of ColumnCount columns,
+// with a buffer of Capacity bytes; false when its memory is refused.
+[[nodiscard]] bool PrepareFormatter(TLineFormatter& Formatter, const TCellStart* Cells,
                                     std::size_t ColumnCount, std::size_t Capacity,
                                     TFlushBytes Flush, void* Context);
 
@@ -87,15 +82,11 @@ inline void TLineFormatter::TakeValue(std::size_t ValueColumn, std::string_view 
     if (!InLine) {
         StartLine(*this);
     }
-    // Columns passed over hold empty values: their cells are all blanks.
-    for (; Column < ValueColumn; ++Column) {
-        CellStart += ColumnWidth(Columns[Column]) + ColumnGapSize;
-    }
-    const TColumnState State = Columns[ValueColumn];
-    if (Value.size() > ColumnWidth(State)) {
+    // Columns passed over hold empty values: their cells stay blank.
+    std::uint64_t At = 0;
+    if (!PlaceValue(Cells, ValueColumn, Value.size(), At)) {
         ThrowChanged();
     }
-    const std::uint64_t At = CellStart + LayOutCell(State, Value.size()).Before;
     if (Whole) {
         char* const Out = Buffer.get() + Used + At;
         // A scanned value is followed by ValuePadding readable bytes, so a
@@ -113,8 +104,6 @@ inline void TLineFormatter::TakeValue(std::size_t ValueColumn, std::string_view 
         PutBytes(*this, Value.data(), Value.size());
         LineDone = At + Value.size();
     }
-    CellStart += ColumnWidth(State) + ColumnGapSize;
-    Column = ValueColumn + 1;
 }
 
 } // namespace kolvanta

@@ -49,10 +49,11 @@ struct TShared {
     std::vector<std::uint64_t> ChunkRecords;
     std::atomic<std::size_t> NextChunk{0};
     std::atomic<std::uint64_t> CtrlZAt{NoPosition};
-    // The writing pass: the measured columns, and the chunk whose output
-    // may reach the file now. The turn changes once a chunk, under the lock;
-    // a thread whose turn it is sees so without taking it.
-    const TColumnState* Columns = nullptr;
+    // The writing pass: the cell table of the measured columns, and the
+    // chunk whose output may reach the file now. The turn changes once a
+    // chunk, under the lock; a thread whose turn it is sees so without
+    // taking it.
+    const TCellStart* Cells = nullptr;
     std::size_t ColumnCount = 0;
     std::atomic<std::uint64_t> Turn{0};
     std::mutex TurnLock;

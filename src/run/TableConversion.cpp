@@ -110,7 +110,7 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputTarget&
     for (const std::uint64_t Count : Shared.ChunkRecords) {
         Records += Count;
     }
-    const std::vector<TColumnState> Columns = MergeMeasures(Workers);
+    std::vector<TColumnState> Columns = MergeMeasures(Workers);
     if (Settings.BetweenPasses != nullptr) {
         Settings.BetweenPasses(Settings.BetweenPassesContext);
     }
@@ -126,11 +126,12 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputTarget&
         }
     }
     if (!Columns.empty()) {
-        Shared.Columns = Columns.data();
         Shared.ColumnCount = Columns.size();
+        LayOutCells(Columns);
+        Shared.Cells = Columns.data();
         Shared.Phase = TProgressPhase::Writing;
         const std::uint64_t OutputSize =
-            (Records - Skipped) * OutputLineLength(Columns.data(), Columns.size());
+            (Records - Skipped) * OutputLineLength(Shared.Cells, Shared.ColumnCount);
         Shared.ProgressTotal = OutputSize;
         // The output's size is known now: set aside, the file system need
         // not look for room write by write. A refusal changes nothing.

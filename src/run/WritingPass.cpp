@@ -51,7 +51,7 @@ template <typename TStep> void TWriteChunks::Run(TWorker& Worker) {
 bool AcquireForWriting(TWorker& Worker) {
     const TShared& Shared = *Worker.Shared;
     return PrepareWindow(Worker) &&
-           PrepareFormatter(Worker.Formatter, Shared.Columns, Shared.ColumnCount,
+           PrepareFormatter(Worker.Formatter, Shared.Cells, Shared.ColumnCount,
                             Shared.Settings->OutputBufferSize, FlushInTurn, &Worker);
 }
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 namespace kolvanta {
-// The scanner's window and the formatter's buffer, for Shared.Columns.
+// The scanner's window and the formatter's buffer, for Shared.Cells.
 [[nodiscard]] bool AcquireForWriting(TWorker& Worker);
 
-// Writes the lines of [Shared.Start, Shared.Limit) with Shared.Columns.
+// Writes the lines of [Shared.Start, Shared.Limit) with Shared.Cells.
 // A chunk whose record count differs from the first pass's, or a Ctrl-Z
 // that the first pass did not end the input at, is Invalid input. False
 // after a failure.

@@ -51,12 +51,19 @@ void TakeValue(TLineFormatter& Formatter, const TValue& Value) {
     Formatter.TakeValue(Value.Column, std::string_view(Stored.data(), Value.Bytes.size()));
 }
 
+// The cell table of the columns.
+std::vector<TCellStart> CellsOf(std::vector<TColumnState> Columns) {
+    LayOutCells(Columns);
+    return Columns;
+}
+
 TCollected Format(const std::vector<TColumnState>& Columns, const std::vector<TRecord>& Records,
                   std::size_t Capacity) {
     TCollected Collected;
     TLineFormatter Formatter;
+    const std::vector<TCellStart> Cells = CellsOf(Columns);
     EXPECT_TRUE(
-        PrepareFormatter(Formatter, Columns.data(), Columns.size(), Capacity, Collect, &Collected));
+        PrepareFormatter(Formatter, Cells.data(), Columns.size(), Capacity, Collect, &Collected));
     for (const TRecord& Record : Records) {
         for (const TValue& Value : Record.Values) {
             TakeValue(Formatter, Value);
@@ -114,7 +121,7 @@ TEST(LineFormatter, LaysOutEveryCellInABufferOfAnySize) {
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         const std::size_t LineLength = Case.Expected.find('\n') + 1;
-        EXPECT_EQ(OutputLineLength(Case.Columns.data(), Case.Columns.size()), LineLength);
+        EXPECT_EQ(OutputLineLength(CellsOf(Case.Columns).data(), Case.Columns.size()), LineLength);
         // From the smallest buffer, through a line's length, to one that
         // holds every line.
         std::vector<std::size_t> Capacities;
@@ -167,8 +174,9 @@ TEST(LineFormatter, RefusesWhatWasNotMeasured) {
             SCOPED_TRACE(testing::Message() << "buffer " << Capacity);
             TCollected Collected;
             TLineFormatter Formatter;
-            ASSERT_TRUE(PrepareFormatter(Formatter, Columns.data(), Columns.size(), Capacity,
-                                         Collect, &Collected));
+            const std::vector<TCellStart> Cells = CellsOf(Columns);
+            ASSERT_TRUE(PrepareFormatter(Formatter, Cells.data(), Columns.size(), Capacity, Collect,
+                                         &Collected));
             TextResult Code = TextResult::Ok;
             try {
                 Case.Feed(Formatter);
