@@ -23,6 +23,10 @@ struct TMeasureChunks {
 
 template <typename TStep> void TMeasureChunks::Run(TWorker& Worker) {
     TShared& Shared = *Worker.Shared;
+    // The first thread here besides the calling one cuts the old output.
+    if (!Worker.Draws && Shared.Output->Emptying != nullptr) {
+        ClaimEmptying(*Shared.Output->Emptying);
+    }
     while (!Shared.Failed.load(std::memory_order_relaxed)) {
         const std::size_t Chunk = Shared.NextChunk.fetch_add(1);
         if (Chunk >= Shared.ChunkCount) {

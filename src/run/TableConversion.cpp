@@ -160,7 +160,8 @@ std::uint64_t ConvertStreams(TextStream& InFile, TextStream& OutFile,
     platform::TFileFacts Facts;
     const TextResult Code = platform::QueryFileFacts(InFile.Handle, Facts);
     if (Code != TextResult::Ok) {
-        StartEmptying(Emptying, OutFile.Handle, false);
+        PrepareEmptying(Emptying, OutFile.Handle);
+        (void)FinishEmptying(Emptying);
         ReportFailure(Code);
     }
     TConversionSettings Chosen = Settings;
@@ -171,10 +172,16 @@ std::uint64_t ConvertStreams(TextStream& InFile, TextStream& OutFile,
     // the passes and is not checked again.
     TInputCopy Copy;
     const bool ReadOnce = !Facts.IsRegular || Facts.Size == 0;
-    // Beside the measuring pass over a file; an input read once is copied
-    // to a temporary file first, which may want the room the old output
+    // Beside the measuring pass over a file; before an input read once is
+    // copied to a temporary file, which may want the room the old output
     // gives back.
-    StartEmptying(Emptying, OutFile.Handle, !ReadOnce);
+    PrepareEmptying(Emptying, OutFile.Handle);
+    if (ReadOnce) {
+        const TextResult Emptied = FinishEmptying(Emptying);
+        if (Emptied != TextResult::Ok) {
+            ReportFailure(Emptied);
+        }
+    }
     Output.Emptying = &Emptying;
     const TByteSource Source =
         ReadOnce ? CopyInput(InFile, Copy) : FileSource(InFile.Handle, Facts.Size);

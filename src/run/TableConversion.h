@@ -50,8 +50,9 @@ struct TConversionSettings {
 struct TOutputTarget {
     platform::THandle Handle = platform::NoHandle;
     std::string* Memory = nullptr;
-    // The cutting of what the file held before, if it may still run: the
-    // writing pass waits for it.
+    // The cut of what the file held before, if it may still be due: a
+    // thread of the measuring pass may make it, and the writing pass waits
+    // for it.
     TOutputEmptying* Emptying = nullptr;
 };
 

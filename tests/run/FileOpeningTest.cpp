@@ -141,10 +141,9 @@ TEST_F(OpenFilesTest, OpensOrReportsTheFirstFailureAndSparesTheOutput) {
         EXPECT_EQ(OpenFiles(*Run), Case.Expected);
         EXPECT_EQ(ReadFileBytes(Dir / "data.csv"), "a;b");
         if (Case.Expected == Opened) {
-            // An opened output is cut as the conversion starts, by the
-            // cutter thread where one can be had.
+            // An opened output is cut once the conversion starts.
             TOutputEmptying Emptying;
-            StartEmptying(Emptying, Run->OutFile.Handle, true);
+            PrepareEmptying(Emptying, Run->OutFile.Handle);
             EXPECT_EQ(FinishEmptying(Emptying), platform::TextResult::Ok);
             EXPECT_EQ(TryReadFileBytes(Dir / Case.Output), std::string());
         } else {

@@ -220,6 +220,29 @@ TEST(ConvertSource, InputChangedBetweenPassesIsInvalidInput) {
     }
 }
 
+// An output that held more bytes than the table is cut before the table is
+// written, by the calling thread alone or by another thread of the
+// measuring pass; no byte of the old file is left after the new lines.
+TEST(ConvertStreams, AnOutputThatHeldMoreIsReplacedWhole) {
+    const TScratchDir Scratch("kolvanta-replace-");
+    const std::filesystem::path InPath = Scratch.Dir() / "input.csv";
+    const std::filesystem::path OutPath = Scratch.Dir() / "output.txt";
+    ASSERT_TRUE(WriteFileBytes(InPath, "a;1\r\nbb;22\r\nc;3\r\n"));
+    for (const unsigned Threads : {1u, 2u, 4u}) {
+        SCOPED_TRACE(testing::Message() << Threads << " threads");
+        ASSERT_TRUE(WriteFileBytes(OutPath, std::string(std::size_t{1} << 20, 'x')));
+        TConversionSettings Settings;
+        Settings.Threads = Threads;
+        Settings.ChunkSize = 3;
+        TextStream In;
+        TextStream Out;
+        ASSERT_EQ(OpenForReading(In, InPath.string()), TextResult::Ok);
+        ASSERT_EQ(OpenForReplacing(Out, OutPath.string()), TextResult::Ok);
+        EXPECT_EQ(ConvertStreams(In, Out, Settings), 3u);
+        EXPECT_EQ(ReadFileBytes(OutPath), "a    1  \r\nbb  22  \r\nc    3  \r\n");
+    }
+}
+
 void GrowInput(void* Context) {
     const auto& Path = *static_cast<std::filesystem::path*>(Context);
     WriteFileBytes(Path, "a;1\r\nbb;22\r\nc;3\r\n");
