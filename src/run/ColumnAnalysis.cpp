@@ -95,9 +95,12 @@ std::vector<TColumnState> MergeMeasures(std::vector<TWorker>& Workers) {
     for (const TWorker& Worker : Workers) {
         ColumnCount = std::max(ColumnCount, Worker.Measure.ColumnCount);
     }
-    // The first worker's list has room for ReservedColumns: a table up to
-    // that wide is merged without allocating.
+    // The first worker's list has room for ReservedColumns: a narrower
+    // table is merged without allocating.
     std::vector<TColumnState> Columns = std::move(Workers[0].Measure.Columns);
+    // With room for the one entry more of the line's cell table
+    // (LayOutCells), which must not move a list of millions of columns.
+    Columns.reserve(ColumnCount + 1);
     Columns.resize(ColumnCount, TColumnState{0});
     for (std::size_t Index = 1; Index < Workers.size(); ++Index) {
         TColumnMeasure& Measure = Workers[Index].Measure;

@@ -4,7 +4,8 @@
 # make a converter hold far more. Each input is several times that bound
 # where it can be (the bound is a fixed number, not a ratio to the input),
 # converts on four threads, and gives a well-formed table.
-#   separators   one line of 10 000 000 separators: 10 000 000 empty values
+#   separators   one line of 10 000 000 separators: 10 000 000 empty values,
+#                on one thread
 #   blank-line   a 200 MB line of blanks without a line end: nothing to convert
 #   text-line    a 200 MB line of words and blanks, one value
 #   sparse       a 1 GiB sparse file, all zero bytes, which are blanks
@@ -43,6 +44,8 @@ CheckBound() {
 
 case $Case in
 separators)
+    # One thread: the bound has the least room for the column lists then.
+    Threads=1
     head -c 10000000 /dev/zero | tr '\000' ';' >"$Data"
     ConvertMeasured
     CheckStatus 0 "$Status"
