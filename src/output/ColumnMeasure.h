@@ -17,11 +17,7 @@ struct TColumnMeasure {
     std::size_t ColumnCount = 0;
 
     void TakeValue(std::size_t Column, std::string_view Value) {
-        // Compared in bytes: the list's size needs no division then.
-        const auto Listed = static_cast<std::size_t>(
-            reinterpret_cast<const char*>(Columns.data() + Columns.size()) -
-            reinterpret_cast<const char*>(Columns.data()));
-        if (Column * sizeof(TColumnState) >= Listed) {
+        if (Column >= Columns.size()) {
             Columns.resize(Column + 1, TColumnState{0});
         }
         MeasureValue(Columns[Column], Value);
