@@ -4,7 +4,7 @@
 // hundreds of megabytes takes tens of milliseconds. With more than one
 // thread, the first thread of the measuring pass besides the calling one
 // makes the cut before it takes its chunks, so that the others measure
-// meanwhile; with one, the calling thread makes it, alone as always. The
+// meanwhile; with one, the calling thread makes it first, alone as always. The
 // writing pass starts only once the file is empty, and a run that ends
 // earlier still leaves it empty, as if it had been emptied on opening.
 #pragma once

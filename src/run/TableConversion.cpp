@@ -172,21 +172,28 @@ std::uint64_t ConvertStreams(TextStream& InFile, TextStream& OutFile,
     // the passes and is not checked again.
     TInputCopy Copy;
     const bool ReadOnce = !Facts.IsRegular || Facts.Size == 0;
-    // Beside the measuring pass over a file; before an input read once is
-    // copied to a temporary file, which may want the room the old output
-    // gives back.
+    // The old output is cut beside the measuring pass over a file, on
+    // another of its threads. It is cut first where there is none, and
+    // before an input read once is copied to a temporary file, which may
+    // want the room it gives back.
     PrepareEmptying(Emptying, OutFile.Handle);
-    if (ReadOnce) {
+    const auto CutNow = [&Emptying] {
         const TextResult Emptied = FinishEmptying(Emptying);
         if (Emptied != TextResult::Ok) {
             ReportFailure(Emptied);
         }
+    };
+    if (ReadOnce) {
+        CutNow();
     }
     Output.Emptying = &Emptying;
     const TByteSource Source =
         ReadOnce ? CopyInput(InFile, Copy) : FileSource(InFile.Handle, Facts.Size);
     if (Chosen.Threads == 0) {
         Chosen.Threads = ChooseThreadCount(Source.Size);
+    }
+    if (Chosen.Threads <= 1) {
+        CutNow();
     }
     const TConversionOutcome Outcome =
         ConvertSource(Source, Output, Chosen, ReadOnce ? nullptr : &Facts);
