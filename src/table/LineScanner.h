@@ -295,8 +295,7 @@ inline std::size_t TakePlainPieces(TWindowView& View, const TSeparatorInBlanks& 
         }
         if (Hit == Here) {
             ++Blanks;
-        } else if ((PlainEdge[static_cast<unsigned char>(View.Bytes[Here])] & PlainStart) != 0 &&
-                   (PlainEdge[static_cast<unsigned char>(View.Bytes[Hit - 1])] & PlainEnd) != 0) {
+        } else if (HasPlainEdges(View.Bytes[Here], View.Bytes[Hit - 1])) {
             Taken += Blanks;
             Blanks = 0;
             Sink.TakeValue(Taken, std::string_view(View.Bytes + Here, Hit - Here));

@@ -32,6 +32,16 @@ inline constexpr std::array<unsigned char, 256> PlainEdge = [] {
     return Table;
 }();
 
+// Whether a piece that starts with First and ends with Last (the same byte
+// for a piece of one) is its own value: two looks into a table decide it,
+// with one test, as PlainStart is PlainEnd moved up by one.
+inline bool HasPlainEdges(char First, char Last) {
+    static_assert(PlainStart == PlainEnd << 1);
+    const unsigned Start = PlainEdge[static_cast<unsigned char>(First)];
+    const unsigned End = PlainEdge[static_cast<unsigned char>(Last)];
+    return (Start & (End << 1) & PlainStart) != 0;
+}
+
 // CleanValue for the pieces of the hot scans: most are empty, or start and
 // end with a visible ASCII character other than a quote, and are taken as
 // they are without a call. The scans hand each value over before they clean
@@ -41,10 +51,7 @@ inline std::string_view CleanPiece(std::string_view Piece, char* Unquoted, bool&
         Blank = true;
         return Piece;
     }
-    // Two looks into a table decide it.
-    const unsigned First = PlainEdge[static_cast<unsigned char>(Piece.front())];
-    const unsigned Last = PlainEdge[static_cast<unsigned char>(Piece.back())];
-    if ((First & PlainStart) != 0 && (Last & PlainEnd) != 0) {
+    if (HasPlainEdges(Piece.front(), Piece.back())) {
         Blank = false;
         return Piece;
     }
