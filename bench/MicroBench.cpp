@@ -4,15 +4,15 @@
 // writing aligned cells; the scan and its block step for each processor
 // feature level (argument avx2: 0 the portable step, 1 the AVX2 one). The input is made here from a
 // fixed seed in the shape of the ten-column benchmark file (bench/generate.py), so runs compare.
+#include "bytes/ByteScan.h"
+#include "bytes/ByteSource.h"
+#include "convert/BlockStepChoice.h"
 #include "output/ColumnMeasure.h"
 #include "output/IntegerTest.h"
 #include "output/LineFormatter.h"
 #include "platform/Platform.h"
-#include "run/BlockStepChoice.h"
 #include "table/BlankTrimmer.h"
 #include "table/LineScanner.h"
-#include "textfile/ByteScan.h"
-#include "textfile/ByteSource.h"
 #include "textfile/TextStream.h"
 
 #include <benchmark/benchmark.h>

@@ -13,12 +13,12 @@
 // buffer), the sizes byte (low half the chunk, high half the window), then
 // the file.
 #include "FuzzSupport.h"
+#include "bytes/ByteSource.h"
+#include "convert/TableConversion.h"
 #include "output/IntegerTest.h"
 #include "platform/Platform.h"
-#include "run/TableConversion.h"
 #include "table/BlankTrimmer.h"
 #include "table/LineScanner.h"
-#include "textfile/ByteSource.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // bytes into a string: what the tables of the engine's tests run on.
 #pragma once
 #include "TestFiles.h"
+#include "bytes/ByteSource.h"
+#include "convert/TableConversion.h"
 #include "platform/Platform.h"
-#include "run/TableConversion.h"
 #include "table/LineScanner.h"
-#include "textfile/ByteSource.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
 #include "output/LineFormatter.h"
 
-#include "textfile/ByteScan.h"
+#include "bytes/ByteScan.h"
 #include "textfile/TextStream.h"
 
 #include <algorithm>

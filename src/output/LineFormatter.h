@@ -8,11 +8,11 @@
 // values than columns means the input is no longer what was measured:
 // TIoFailure with Invalid input.
 #pragma once
+#include "bytes/ByteScan.h"
+#include "bytes/ByteSource.h"
+#include "bytes/MemoryBlock.h"
 #include "output/ColumnLayout.h"
 #include "table/LineScanner.h"
-#include "textfile/ByteScan.h"
-#include "textfile/ByteSource.h"
-#include "textfile/MemoryBlock.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "run/ProgramRun.h"
 
+#include "console/ProgressLine.h"
+#include "convert/TableConversion.h"
 #include "run/FileOpening.h"
 #include "run/HelpDisplay.h"
-#include "run/TableConversion.h"
-#include "textfile/ProgressLine.h"
 
 namespace kolvanta {
 void WriteBanner() {

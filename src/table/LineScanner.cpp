@@ -1,7 +1,7 @@
 #include "table/LineScanner.h"
 
+#include "bytes/ByteScan.h"
 #include "table/BlankTrimmer.h"
-#include "textfile/ByteScan.h"
 
 #include <algorithm>
 #include <cstring>

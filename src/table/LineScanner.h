@@ -23,11 +23,11 @@
 // that is not blank), Sink.EndRecord(ValueCount). Empty values are counted
 // but not handed over.
 #pragma once
+#include "bytes/ByteScan.h"
+#include "bytes/ByteSource.h"
+#include "bytes/MemoryBlock.h"
 #include "table/BlankTrimmer.h"
 #include "table/ValueCleaner.h"
-#include "textfile/ByteScan.h"
-#include "textfile/ByteSource.h"
-#include "textfile/MemoryBlock.h"
 
 #include <algorithm>
 #include <bit>
@@ -462,7 +462,7 @@ TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_
 // is, stopping after MaxRecords records, at the limit or at a Ctrl-Z.
 // AtLineStart says From is known to start a line (the input's start, or the
 // end of a line taken before); otherwise the first line start is searched.
-// TStep is the block step (textfile/ByteScan.h).
+// TStep is the block step (bytes/ByteScan.h).
 template <typename TSink, typename TStep = TBaselineStep>
 TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, bool AtLineStart,
                       std::uint64_t MaxRecords, TSink& Sink, TStep = {}) {

@@ -1,7 +1,7 @@
 #include "textfile/FailureReport.h"
 
+#include "console/ProgressLine.h"
 #include "platform/Platform.h"
-#include "textfile/ProgressLine.h"
 
 #include <atomic>
 #include <chrono>

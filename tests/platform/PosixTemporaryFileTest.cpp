@@ -2,8 +2,8 @@
 // are POSIX ones: TMPDIR moves the file, no name of it is ever left in the
 // folder, and a pipe is copied whole however its writer cuts it.
 #include "TestFiles.h"
+#include "convert/InputCopy.h"
 #include "platform/Platform.h"
-#include "textfile/InputCopy.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "run/FileOpening.h"
 
 #include "TestSupport.h"
-#include "run/OutputEmptying.h"
+#include "convert/OutputEmptying.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

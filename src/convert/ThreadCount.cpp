@@ -1,4 +1,4 @@
-#include "run/ThreadCount.h"
+#include "convert/ThreadCount.h"
 
 #include "platform/Platform.h"
 

@@ -1,10 +1,10 @@
-#include "run/TableConversion.h"
+#include "convert/TableConversion.h"
 
-#include "run/ColumnAnalysis.h"
-#include "run/ConversionThreads.h"
-#include "run/WritingPass.h"
+#include "convert/ConversionThreads.h"
+#include "convert/InputCopy.h"
+#include "convert/MeasuringPass.h"
+#include "convert/WritingPass.h"
 #include "textfile/FailureReport.h"
-#include "textfile/InputCopy.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "textfile/ProgressLine.h"
+#include "console/ProgressLine.h"
 
 #include "platform/Platform.h"
-#include "textfile/Settings.h"
+#include "run/Settings.h"
 
 #include <algorithm>
 #include <cmath>

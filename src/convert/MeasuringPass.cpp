@@ -1,6 +1,6 @@
-#include "run/ColumnAnalysis.h"
+#include "convert/MeasuringPass.h"
 
-#include "textfile/MemoryBlock.h"
+#include "bytes/MemoryBlock.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 // that every case also falls on their edges.
 #include "ScratchInput.h"
 #include "TestSupport.h"
-#include "run/TableConversion.h"
+#include "convert/TableConversion.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 // thread. The input is never held in memory, whatever its size; the
 // temporary folder (TMPDIR) holds it instead, and only while the run lasts.
 #pragma once
+#include "bytes/ByteSource.h"
 #include "platform/Platform.h"
-#include "textfile/ByteSource.h"
 #include "textfile/TextStream.h"
 
 #include <cstddef>

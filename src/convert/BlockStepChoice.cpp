@@ -1,7 +1,7 @@
-#include "run/BlockStepChoice.h"
+#include "convert/BlockStepChoice.h"
 
-#include "textfile/ByteScan.h"
-#include "textfile/Settings.h"
+#include "bytes/ByteScan.h"
+#include "run/Settings.h"
 
 namespace kolvanta {
 bool ProcessorRunsAvx2() {

@@ -13,12 +13,12 @@
 // when the calling thread cannot have its own, and a larger address space
 // never converts on fewer threads.
 #pragma once
+#include "bytes/ByteSource.h"
+#include "console/ProgressLine.h"
+#include "convert/TableConversion.h"
 #include "output/ColumnMeasure.h"
 #include "output/LineFormatter.h"
-#include "run/TableConversion.h"
 #include "table/LineScanner.h"
-#include "textfile/ByteSource.h"
-#include "textfile/ProgressLine.h"
 
 #include <atomic>
 #include <condition_variable>

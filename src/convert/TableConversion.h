@@ -12,11 +12,11 @@
 // reads as 0) is first copied as it comes into a temporary file, which the
 // same two passes then read as a regular file, on as many threads.
 #pragma once
+#include "bytes/ByteSource.h"
+#include "convert/BlockStepChoice.h"
+#include "convert/OutputEmptying.h"
+#include "convert/ThreadCount.h"
 #include "platform/Platform.h"
-#include "run/BlockStepChoice.h"
-#include "run/OutputEmptying.h"
-#include "run/ThreadCount.h"
-#include "textfile/ByteSource.h"
 #include "textfile/TextStream.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "run/WritingPass.h"
+#include "convert/WritingPass.h"
 
 namespace kolvanta {
 namespace {

@@ -1,4 +1,4 @@
-#include "textfile/ByteSource.h"
+#include "bytes/ByteSource.h"
 
 namespace kolvanta {
 TByteSource FileSource(platform::THandle Handle, std::uint64_t Size) {

@@ -2,7 +2,7 @@
 // every record laid out as one aligned line into its thread's buffer, and
 // the chunks' lines written to the output in input order.
 #pragma once
-#include "run/ConversionThreads.h"
+#include "convert/ConversionThreads.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // at every offset of a block or a span, among bytes that differ from the
 // ones sought in one bit only, and a hit just past the end that must not
 // be found.
-#include "textfile/ByteScan.h"
+#include "bytes/ByteScan.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "textfile/ProgressLine.h"
+#include "console/ProgressLine.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "run/OutputEmptying.h"
+#include "convert/OutputEmptying.h"
 
 namespace kolvanta {
 void PrepareEmptying(TOutputEmptying& Emptying, platform::THandle Handle) {

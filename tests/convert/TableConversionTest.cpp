@@ -1,10 +1,10 @@
-#include "run/TableConversion.h"
+#include "convert/TableConversion.h"
 
 #include "ScratchInput.h"
 #include "TestFiles.h"
+#include "bytes/ByteSource.h"
+#include "convert/InputCopy.h"
 #include "table/LineScanner.h"
-#include "textfile/ByteSource.h"
-#include "textfile/InputCopy.h"
 #include "textfile/TextStream.h"
 
 #include <filesystem>

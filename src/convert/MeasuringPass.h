@@ -2,7 +2,7 @@
 // records, every column measured for its width and type, and the input's
 // end moved to its first Ctrl-Z, if it has one.
 #pragma once
-#include "run/ConversionThreads.h"
+#include "convert/ConversionThreads.h"
 
 #include <vector>
 

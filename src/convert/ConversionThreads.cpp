@@ -1,4 +1,4 @@
-#include "run/ConversionThreads.h"
+#include "convert/ConversionThreads.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 // How many threads convert an input: the processors the process may use,
 // at most ThreadCap, one for a small input, or what KOLVANTA_THREADS says.
 #pragma once
-#include "textfile/Settings.h"
+#include "run/Settings.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "textfile/Settings.h"
+#include "run/Settings.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
-#include "textfile/InputCopy.h"
+#include "convert/InputCopy.h"
 
 #include "TestFiles.h"
-#include "textfile/ByteSource.h"
+#include "bytes/ByteSource.h"
 #include "textfile/TextStream.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
-#include "textfile/InputCopy.h"
+#include "convert/InputCopy.h"
 
-#include "textfile/ByteScan.h"
+#include "bytes/ByteScan.h"
+#include "console/ProgressLine.h"
 #include "textfile/FailureReport.h"
-#include "textfile/ProgressLine.h"
 
 #include <memory>
 
