@@ -745,7 +745,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--large-runs", type=int, default=3)
     parser.add_argument("--peer-runs", type=int, default=3)
-    parser.add_argument("--kolvanta", default="build-release/kolvanta")
+    parser.add_argument("--kolvanta", default="build/release/kolvanta")
     parser.add_argument("--chart-data", help="where the MB/s table for the chart goes")
     args = parser.parse_args()
     text = render(args.results_dir, args)

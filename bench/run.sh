@@ -19,7 +19,7 @@
 #                  and seps,blank1g,text1g,sparse10g,empty5m (hostile)
 #   --clean        build the release program from an empty build folder
 #   --no-build     use the binary as it is
-#   --bin PATH     kolvanta binary (default build-release/kolvanta, built here)
+#   --bin PATH     kolvanta binary (default build/release/kolvanta, the release preset)
 #   --results FILE where the report goes (default bench/RESULTS.md, with --quick
 #                  DIR/RESULTS.md); the chart goes beside it
 #   --keep-inputs  keep the 1 GB input for the next run (hostile inputs always go)
@@ -45,7 +45,9 @@ Quick=0
 Build=1
 Clean=0
 KeepInputs=0
-Bin=$Root/build-release/kolvanta
+# The release preset's build folder and program.
+ReleaseDir=$Root/build/release
+Bin=$ReleaseDir/kolvanta
 Results=
 Install=0
 Files=small,ten100,ten1g,wide,narrow,seps,blank1g,text1g,sparse10g,empty5m
@@ -145,11 +147,12 @@ done
 
 # --- Programs -----------------------------------------------------------------
 if [ $Build = 1 ]; then
-    echo "building kolvanta (Release) ..."
-    [ $Clean = 1 ] && rm -rf "$Root/build-release"
-    cmake -S "$Root" -B "$Root/build-release" -DCMAKE_BUILD_TYPE=Release -DKOLVANTA_TESTS=OFF \
-        >"$Out/build.log" 2>&1 &&
-        cmake --build "$Root/build-release" -j "$Cpus" >>"$Out/build.log" 2>&1 || {
+    echo "building kolvanta (release preset) ..."
+    [ $Clean = 1 ] && rm -rf "$ReleaseDir"
+    # The presets are found in the source folder. Only the program is built:
+    # the tests of the same folder are left as they are.
+    (cd "$Root" && cmake --preset release && cmake --build --preset release --target kolvanta \
+        -j "$Cpus") >"$Out/build.log" 2>&1 || {
         echo "run.sh: the Release build failed; see $Out/build.log" >&2
         tail -20 "$Out/build.log" >&2
         exit 1

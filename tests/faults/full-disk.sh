@@ -11,14 +11,9 @@
 #                cannot be written: the run goes no further and creates no
 #                output file
 # Usage: full-disk.sh BINARY CHECKER CASE
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$1
-Case=$3
+. "$(dirname "$0")/lib.sh"
 
 [ -c /dev/full ] || Skip "no /dev/full"
-MakeScratch
 
 case $Case in
 small-table)

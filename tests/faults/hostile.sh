@@ -13,14 +13,8 @@
 #                           one line longer than a stream block and in many
 #                           short lines: nothing to convert
 # Usage: hostile.sh BINARY CHECKER CASE
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$1
-Checker=$2
-Case=$3
+. "$(dirname "$0")/lib.sh"
 
-MakeScratch
 Data=$Work/data.csv
 
 # Doubled COUNT FILE: FILE repeated 2^COUNT times, in place.

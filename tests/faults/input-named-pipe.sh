@@ -5,12 +5,8 @@
 # writer closes the pipe. The pipe converts exactly like a file with the
 # same bytes, and the writer closing it is the end of the input.
 # Usage: input-named-pipe.sh BINARY CHECKER
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$1
+. "$(dirname "$0")/lib.sh"
 
-MakeScratch
 printf 'Name;Qty;City\r\nApple;12' >"$Scratch/part1"
 awk 'BEGIN { printf "50;Bern\r\n"; for (I = 1; I <= 10000; I++) printf "item-%d;%d;town\n", I, I }' \
     >"$Scratch/part2"

@@ -4,17 +4,13 @@
 # wrong attempt to create it would show) as it was. Root may open any file,
 # so as root the program runs as the unprivileged user 65534 through setpriv.
 # Usage: input-no-permission.sh BINARY CHECKER
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$1
+. "$(dirname "$0")/lib.sh"
 
 set --
 if [ "$(id -u)" -eq 0 ]; then
     command -v setpriv >/dev/null 2>&1 || Skip "root without setpriv"
     set -- setpriv --reuid=65534 --regid=65534 --clear-groups
 fi
-MakeScratch
 chmod 755 "$Scratch" "$Work"
 printf 'a;b\r\n' >"$Work/data.csv"
 chmod 000 "$Work/data.csv"

@@ -13,14 +13,9 @@
 #   killed       the run killed by SIGTERM and by SIGKILL while it copies:
 #                nothing is left in TMPDIR
 # Usage: input-pipe-copy.sh BINARY CHECKER CASE
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-Case=$3
+. "$(dirname "$0")/lib.sh"
 
 command -v mkfifo >/dev/null 2>&1 || Skip "mkfifo is not installed"
-MakeScratch
 Folder=$Scratch/tmp
 mkdir "$Folder"
 mkfifo "$Work/data.csv"

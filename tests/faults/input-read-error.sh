@@ -5,13 +5,9 @@
 # read fault, the exit status is 217, no result line follows the banner,
 # and the output file, created before reading began, is still empty.
 # Usage: input-read-error.sh BINARY CHECKER
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$1
+. "$(dirname "$0")/lib.sh"
 
 [ -e /proc/self/mem ] || Skip "no /proc/self/mem"
-MakeScratch
 ln -s /proc/self/mem "$Work/data.csv"
 
 RunProgram "$Work" "$Scratch" "$Binary" data out

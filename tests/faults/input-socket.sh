@@ -3,13 +3,9 @@
 # cannot be opened for reading, so the run reports "Cannot open input file!"
 # and leaves the existing output file as it was.
 # Usage: input-socket.sh BINARY CHECKER
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$1
+. "$(dirname "$0")/lib.sh"
 
 command -v python3 >/dev/null 2>&1 || Skip "no python3 to make a socket"
-MakeScratch
 python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' \
     "$Work/data.csv" || Skip "cannot make a socket"
 printf 'keep me\n' >"$Work/out.txt"

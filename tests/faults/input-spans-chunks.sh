@@ -4,13 +4,8 @@
 # ends. On one thread and on four it gives the same table, the one its
 # values give, worked out here apart from the program.
 # Usage: input-spans-chunks.sh BINARY CHECKER (the checker is not needed)
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-# The program runs in the scratch folder.
-Binary=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+. "$(dirname "$0")/lib.sh"
 
-MakeScratch
 Records=60000
 # Record I holds a name (text), a number and, unless I is a multiple of
 # four, a word; a third of the names are quoted, some values framed by

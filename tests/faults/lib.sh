@@ -1,6 +1,13 @@
-# Checks for the fault and hostile-input scripts, on top of the end-to-end
-# harness. Sourced, not run; the caller sets Here to its own folder.
-# shellcheck disable=SC2154 # Here is set by the script that sources this
+# The start every fault and hostile-input script shares, and checks on top
+# of the end-to-end harness. Sourced, not run, as the first command of a
+# script in this folder, with the script's own arguments in place:
+#   . "$(dirname "$0")/lib.sh"
+# The arguments are BINARY CHECKER [CASE]. This sets Binary and Checker as
+# whole names (a script may run them from any folder), Case (empty without
+# one) and Here (this folder), and makes the scratch folder Scratch with the
+# empty work folder Work inside, removed when the script ends.
+set -u
+Here=$(cd "$(dirname "$0")" && pwd)
 . "$Here/../e2e/lib.sh"
 
 # Skip REASON: the test cannot run on this system; ctest counts exit 77 as
@@ -47,3 +54,25 @@ ExpectStdout() {
     } >"$Scratch/expected-stdout"
     CompareFiles "standard output" "$Scratch/expected-stdout" "$Scratch/stdout"
 }
+
+# Absolute NAME: NAME as a whole name, a relative one taken from the current
+# folder.
+Absolute() {
+    case $1 in
+    /*) printf '%s' "$1" ;;
+    *) printf '%s/%s' "$(pwd)" "$1" ;;
+    esac
+}
+
+# The start itself.
+if [ $# -lt 1 ]; then
+    printf 'Usage: %s BINARY CHECKER [CASE]\n' "$0" >&2
+    exit 2
+fi
+# shellcheck disable=SC2034 # for the scripts that source this
+{
+    Binary=$(Absolute "$1")
+    Checker=${2:+$(Absolute "$2")}
+    Case=${3-}
+}
+MakeScratch

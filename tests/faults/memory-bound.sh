@@ -15,17 +15,11 @@
 #                column room and output buffer in use
 # The sanitizers keep freed memory in quarantine, so a sanitized build skips.
 # Usage: memory-bound.sh BINARY CHECKER CASE
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-Checker=$2
-Case=$3
+. "$(dirname "$0")/lib.sh"
 
 [ "${KOLVANTA_SANITIZED:-0}" = 0 ] || Skip "a sanitized build holds freed memory"
 [ -x /usr/bin/time ] && /usr/bin/time -f %M true >/dev/null 2>&1 || Skip "no GNU time"
 Threads=4
-MakeScratch
 Data=$Work/data.csv
 
 # Converts with the peak resident set in Rss (KiB).

@@ -16,11 +16,7 @@
 # (KOLVANTA_SANITIZED=1 in the environment) skips.
 # Usage: memory-limit-sweep.sh BINARY CHECKER CASE, CASE one of one-record,
 # wide-1, wide-2, wide-8 (the table on that many threads).
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$1
-Case=$3
+. "$(dirname "$0")/lib.sh"
 
 [ "${KOLVANTA_SANITIZED:-0}" = 0 ] || Skip "a sanitized build reserves address space in bulk"
 command -v prlimit >/dev/null 2>&1 || Skip "no prlimit"
@@ -31,7 +27,6 @@ LoaderFails=127
 # not convert under it has a fault of its own.
 Ceiling=$((128 * 1024))
 
-MakeScratch
 printf 'a;1\n' >"$Work/one.csv"
 # Records of 1 to 60 values, numbers and words, to 2 MB.
 awk 'BEGIN {

@@ -6,12 +6,8 @@
 # beforehand where a colon or backslash taken as a delimiter would have put
 # it. No such name can exist on Windows, so the script runs natively only.
 # Usage: names-posix.sh BINARY CHECKER
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$1
+. "$(dirname "$0")/lib.sh"
 
-MakeScratch
 printf 'a  1  \r\n' >"$Scratch/expected.txt"
 printf 'keep me' >"$Scratch/kept"
 

@@ -10,18 +10,13 @@
 # The sanitizers reserve address space in bulk, so a sanitized build
 # (KOLVANTA_SANITIZED=1 in the environment) skips.
 # Usage: out-of-memory.sh BINARY CHECKER CASE
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$1
-Case=$3
+. "$(dirname "$0")/lib.sh"
 
 [ "${KOLVANTA_SANITIZED:-0}" = 0 ] || Skip "a sanitized build reserves address space in bulk"
 command -v prlimit >/dev/null 2>&1 || Skip "no prlimit"
 Limit=$((64 * 1024 * 1024))
 InputSize=$((2 * Limit))
 
-MakeScratch
 # First the limit must leave room for an ordinary run.
 printf 'Name;Qty\r\nApple;1250\r\n' >"$Work/small.csv"
 RunProgram "$Work" "$Scratch" prlimit --as=$Limit "$Binary" small small

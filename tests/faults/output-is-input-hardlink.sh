@@ -3,12 +3,8 @@
 # input, so the run reports "Cannot open output file!" and the input keeps
 # its bytes.
 # Usage: output-is-input-hardlink.sh BINARY CHECKER
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$1
+. "$(dirname "$0")/lib.sh"
 
-MakeScratch
 printf 'a;b\r\nc;d\r\n' >"$Work/data.csv"
 cp "$Work/data.csv" "$Scratch/expected.txt"
 ln "$Work/data.csv" "$Work/out.txt"

@@ -5,13 +5,9 @@
 # the process killed by a signal. The output file keeps what was written
 # before the failure: the start of the table.
 # Usage: output-over-file-size-limit.sh BINARY CHECKER
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$1
+. "$(dirname "$0")/lib.sh"
 
 command -v prlimit >/dev/null 2>&1 || Skip "no prlimit"
-MakeScratch
 awk 'BEGIN { for (I = 1; I <= 20000; I++) printf "name-%d;%d;%s\r\n", I, I * 7, "text" }' \
     >"$Work/data.csv"
 # The whole table, written without a limit, to compare the start with.

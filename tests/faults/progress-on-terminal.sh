@@ -19,23 +19,14 @@
 #   - KOLVANTA_PROGRESS=0: nothing extra on the terminal either.
 # Usage: progress-on-terminal.sh BINARY CHECKER, with KOLVANTA_RUN_ON_TERMINAL
 # naming the program that runs a command on a pseudo-terminal.
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-# The commands run in the work folder, so relative names are made whole.
-Absolute() {
-    case $1 in
-    /*) printf '%s' "$1" ;;
-    *) printf '%s/%s' "$(pwd)" "$1" ;;
-    esac
-}
+. "$(dirname "$0")/lib.sh"
+
 [ -n "${KOLVANTA_RUN_ON_TERMINAL:-}" ] || Skip "KOLVANTA_RUN_ON_TERMINAL names no terminal runner"
 command -v mkfifo >/dev/null 2>&1 || Skip "mkfifo is not installed"
-Binary=$(Absolute "$1")
+# The commands run in the work folder, so the runner's name is made whole.
 OnTerminal=$(Absolute "$KOLVANTA_RUN_ON_TERMINAL")
 Records=120
 
-MakeScratch
 {
     WriteBanner
     printf 'Successful conversion of %s records to text lines.\r\n' "$Records"

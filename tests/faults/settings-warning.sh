@@ -10,13 +10,10 @@
 #   - KOLVANTA_PROGRESS is asked when the progress line would be drawn, on a
 #     terminal: the transcript holds the warning once.
 # Usage: settings-warning.sh BINARY CHECKER
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$1
+. "$(dirname "$0")/lib.sh"
+
 Cap=32
 
-MakeScratch
 printf 'Name;Qty\nApple;1250\nKiwi;7\n' >"$Work/small.csv"
 printf 'Name    Qty  \r\nApple  1250  \r\nKiwi      7  \r\n' >"$Scratch/small.txt"
 # 1 MiB and a little more of short records, two columns of fixed width.

@@ -9,12 +9,8 @@
 #          status 217, the failure report on standard error if it is open,
 #          and the output file, created before the read, stays empty
 # Usage: standard-handles-closed.sh BINARY CHECKER
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$1
+. "$(dirname "$0")/lib.sh"
 
-MakeScratch
 printf 'Name;Qty\r\nApple;1250\r\n' >"$Work/data.csv"
 printf 'Name    Qty  \r\nApple  1250  \r\n' >"$Scratch/expected.txt"
 HaveMem=0

@@ -4,12 +4,8 @@
 # to standard error with "Disk Full", the exit status is 217, and the run
 # goes no further, so no output file is created.
 # Usage: stdout-closed-pipe.sh BINARY CHECKER
-set -u
-Here=$(cd "$(dirname "$0")" && pwd)
-. "$Here/lib.sh"
-Binary=$1
+. "$(dirname "$0")/lib.sh"
 
-MakeScratch
 printf 'a;b\r\n' >"$Work/data.csv"
 mkfifo "$Scratch/ready"
 
