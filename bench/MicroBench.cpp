@@ -240,21 +240,21 @@ void BM_FormatLines(benchmark::State& State) {
     Columns.resize(Measure.ColumnCount, TColumnState{0});
     const std::size_t ColumnCount = Columns.size();
     LayOutCells(Columns);
-    std::uint64_t Written = 0;
-    const TFlushBytes Drop = [](void* Context, const char*, std::size_t Size) {
-        *static_cast<std::uint64_t*>(Context) += Size;
-    };
+    // Counts the bytes and drops them.
+    struct TDrop final : TLineOutput {
+        std::uint64_t Written = 0;
+        void TakeLines(const char*, std::size_t Size) override { Written += Size; }
+    } Drop;
     TLineFormatter Formatter;
     for (auto _ : State) {
-        if (!PrepareFormatter(Formatter, Columns.data(), ColumnCount, std::size_t{1} << 20, Drop,
-                              &Written)) {
+        if (!PrepareFormatter(Formatter, Columns.data(), ColumnCount, std::size_t{1} << 20, Drop)) {
             State.SkipWithError("no memory for the buffer");
             break;
         }
         ScanSample(State, Scanner, Separator, Formatter);
         FlushFormatter(Formatter);
     }
-    benchmark::DoNotOptimize(Written);
+    benchmark::DoNotOptimize(Drop.Written);
     State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(SampleFile().Bytes()));
 }
 BENCHMARK(BM_FormatLines)->Unit(benchmark::kMillisecond);

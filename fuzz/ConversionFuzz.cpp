@@ -184,10 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             Trial.WindowSize = kolvanta::SmallestWindow + (Data[2] >> 4);
         }
         std::string Output;
-        kolvanta::TOutputTarget Target;
-        Target.Memory = &Output;
         const kolvanta::TConversionOutcome Outcome =
-            kolvanta::ConvertSource(Source, Target, Trial, nullptr);
+            kolvanta::ConvertSource(Source, kolvanta::TMemorySink{Output}, Trial, nullptr);
         static const char* const Rounds[] = {
             "portable step, one thread, default sizes", "portable step, tiny chunks and windows",
             "AVX2 step, one thread, default sizes", "AVX2 step, tiny chunks and windows"};

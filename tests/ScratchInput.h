@@ -77,9 +77,7 @@ inline TConverted ConvertCut(const TByteSource& Source, char Separator, bool Ski
     Settings.WindowSize = Cut.Window;
     Settings.OutputBufferSize = Cut.Buffer;
     TConverted Converted;
-    TOutputTarget Target;
-    Target.Memory = &Converted.Output;
-    Converted.Outcome = ConvertSource(Source, Target, Settings, nullptr);
+    Converted.Outcome = ConvertSource(Source, TMemorySink{Converted.Output}, Settings, nullptr);
     return Converted;
 }
 } // namespace kolvanta::testing_support

@@ -1,12 +1,10 @@
 #include "console/ProgressLine.h"
 
 #include "platform/Platform.h"
-#include "run/Settings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace kolvanta {
@@ -20,9 +18,10 @@ static_assert(LineCapacity <= platform::MostColumnsErasedOnInterrupt,
 // The status line belongs to the console, which lives as long as the
 // process; so does what it knows about the job and its line.
 struct TProgressState {
+    // Whether StartProgress has decided, and what: the line is drawn only
+    // when the run allows it and standard error is a terminal.
     bool Decided = false;
     bool Enabled = false;
-    bool Started = false;
     std::uint64_t StartTime = 0;
     // The rate counts from here: the start of the work, or the end of an
     // input of unknown size, once its size is known.
@@ -43,20 +42,7 @@ struct TProgressState {
 
 TProgressState Progress;
 
-// The one place that reads the setting.
-bool IsTurnedOff() {
-    return !ReadProgressSetting();
-}
-
-void Decide() {
-    if (!Progress.Decided) {
-        Progress.Decided = true;
-        Progress.Enabled = platform::StandardErrorIsTerminal() && !IsTurnedOff();
-    }
-}
-
 void StartClock(std::uint64_t Now) {
-    Progress.Started = true;
     Progress.StartTime = Now;
     Progress.SizedTime = Now;
 }
@@ -231,24 +217,24 @@ std::size_t FormatProgress(const TProgressView& View, char* Out, std::size_t Cap
     return Length < 0 ? 0 : std::min(static_cast<std::size_t>(Length), Capacity - 1);
 }
 
-void StartProgress() {
-    Decide();
+void StartProgress(bool Allowed) {
+    if (!Progress.Decided) {
+        Progress.Decided = true;
+        Progress.Enabled = Allowed && platform::StandardErrorIsTerminal();
+    }
     if (Progress.Enabled) {
         StartClock(platform::MonotonicMilliseconds());
     }
 }
 
 void ShowProgress(TProgressPhase Phase, std::uint64_t BytesDone, std::uint64_t BytesTotal) {
-    Decide();
+    // Enabled only by StartProgress, which started the clock.
     if (!Progress.Enabled) {
         return;
     }
     // One look at the clock a call: a call comes once a block of a quarter
     // megabyte or so, and the look costs some tens of nanoseconds.
     const std::uint64_t Now = platform::MonotonicMilliseconds();
-    if (!Progress.Started) {
-        StartClock(Now);
-    }
     const TProgressView View = TakeReport(Phase, BytesDone, BytesTotal, Now);
     if (View.ElapsedMilliseconds < ProgressDelayMilliseconds ||
         (Progress.DrawnLength > 0 && Now - Progress.LastDraw < ProgressRedrawMilliseconds)) {

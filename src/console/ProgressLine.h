@@ -7,8 +7,9 @@
 // anything else reaches the console, so what the run writes is never mixed
 // with it; the console streams and the failure report see to that, and an
 // interrupt (Ctrl-C, SIGTERM) erases it before the process ends. Nothing is
-// drawn when standard error is a file or a pipe, or when the environment
-// sets KOLVANTA_PROGRESS to 0.
+// drawn when standard error is a file or a pipe, or when the run does not
+// allow the line (KOLVANTA_PROGRESS=0, which the run reads); this unit
+// reads no setting itself.
 //
 // The job is both passes over the input: measuring it, then reading it again
 // and writing the output. The writing pass costs about twice as much per
@@ -32,8 +33,10 @@ inline constexpr std::uint64_t MeasuringWeight = 1;
 inline constexpr std::uint64_t WritingWeight = 2;
 
 // Starts the clock of the conversion's work: the delay and the elapsed time
-// count from here, not from the program's start. Main thread only.
-void StartProgress();
+// count from here, not from the program's start. The first call decides
+// whether the line is drawn at all: when Allowed and standard error is a
+// terminal; until then nothing is. Main thread only.
+void StartProgress(bool Allowed);
 
 // Reports how far the conversion has come; main thread only, cheap enough
 // to call for every block. Reading with a BytesTotal is the measuring pass

@@ -1,7 +1,6 @@
 #include "convert/BlockStepChoice.h"
 
 #include "bytes/ByteScan.h"
-#include "run/Settings.h"
 
 namespace kolvanta {
 bool ProcessorRunsAvx2() {
@@ -15,9 +14,6 @@ bool ProcessorRunsAvx2() {
 
 TBlockStep UsableBlockStep(TBlockStep Wanted) {
     if (Wanted == TBlockStep::Chosen) {
-        if (ReadBaselineSetting()) {
-            return TBlockStep::Baseline;
-        }
         Wanted = TBlockStep::Avx2;
     }
     if (Wanted == TBlockStep::Avx2 && !ProcessorRunsAvx2()) {

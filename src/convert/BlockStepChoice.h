@@ -1,12 +1,12 @@
 // Which block step the scans run: the portable one that every processor of
 // the build's target runs, or one for the processor's wider vectors where
-// it has them. Both give the same bytes; KOLVANTA_CPU=baseline forces the
-// portable one, so that the two can be compared on any machine.
+// it has them. Both give the same bytes; a run may ask for the portable one
+// (KOLVANTA_CPU=baseline), so that the two can be compared on any machine.
 #pragma once
 
 namespace kolvanta {
 enum class TBlockStep {
-    // The best this processor runs, unless KOLVANTA_CPU says otherwise.
+    // The best this processor runs.
     Chosen,
     Baseline,
     Avx2,
@@ -16,8 +16,7 @@ enum class TBlockStep {
 // BMI1 and BMI2).
 bool ProcessorRunsAvx2();
 
-// The step to run for Wanted: Chosen becomes the baseline when
-// KOLVANTA_CPU is "baseline", otherwise the best the processor runs; a step
-// the processor cannot run becomes the baseline.
+// The step to run for Wanted: Chosen becomes the best the processor runs;
+// a step the processor cannot run becomes the baseline.
 TBlockStep UsableBlockStep(TBlockStep Wanted);
 } // namespace kolvanta

@@ -46,8 +46,8 @@ std::size_t FillBlock(TextStream& Stream, char* Block, std::uint64_t CopiedBefor
 }
 } // namespace
 
-TByteSource CopyInput(TextStream& Stream, TInputCopy& Copy) {
-    const TextResult Created = platform::CreateTemporaryFile(Copy.Handle);
+TByteSource CopyInput(TextStream& Stream, TInputCopy& Copy, std::string_view TemporaryFolder) {
+    const TextResult Created = platform::CreateTemporaryFile(TemporaryFolder, Copy.Handle);
     if (Created != TextResult::Ok) {
         ReportFailure(Created);
     }

@@ -3,7 +3,7 @@
 // Ctrl-Z, go into an unnamed temporary file, which both passes of the
 // conversion then read at offsets as they read a regular file, on every
 // thread. The input is never held in memory, whatever its size; the
-// temporary folder (TMPDIR) holds it instead, and only while the run lasts.
+// temporary folder holds it instead, and only while the run lasts.
 #pragma once
 #include "bytes/ByteSource.h"
 #include "platform/Platform.h"
@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace kolvanta {
 // The copy is written in blocks of this size, gathered from the smaller
@@ -30,9 +31,10 @@ struct TInputCopy {
 
 // Copies the open input Stream to its end, or to its first Ctrl-Z, which
 // ends the input (nothing after it is read), into a new temporary file, and
-// returns the copy as a source. The progress line shows the bytes read. A
-// failure is checked like any stream operation: the failure report, exit
-// status 217; a full temporary folder reads "Disk Full", as a full output
-// disk does.
-TByteSource CopyInput(TextStream& Stream, TInputCopy& Copy);
+// returns the copy as a source. The file lies in TemporaryFolder, or where
+// that is empty in the system's own temporary folder. The progress line
+// shows the bytes read. A failure is checked like any stream operation: the
+// failure report, exit status 217; a full temporary folder reads "Disk
+// Full", as a full output disk does.
+TByteSource CopyInput(TextStream& Stream, TInputCopy& Copy, std::string_view TemporaryFolder = {});
 } // namespace kolvanta

@@ -1,7 +1,10 @@
 #include "convert/MeasuringPass.h"
 
 #include "bytes/MemoryBlock.h"
+#include "convert/PassProgress.h"
 
+#include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace kolvanta {
@@ -9,51 +12,9 @@ namespace kolvanta {
 // follow every value of the scans.
 static_assert(ValuePadding >= IntegerPadding);
 
-namespace {
-void LowerCtrlZ(TShared& Shared, std::uint64_t Position) {
-    std::uint64_t Known = Shared.CtrlZAt.load();
-    while (Position < Known && !Shared.CtrlZAt.compare_exchange_weak(Known, Position)) {
-    }
-}
-
-// The measuring pass of one thread: chunks taken in turn until none is left.
-struct TMeasureChunks {
-    template <typename TStep> static void Run(TWorker& Worker);
-};
-
-template <typename TStep> void TMeasureChunks::Run(TWorker& Worker) {
-    TShared& Shared = *Worker.Shared;
-    // The first thread here besides the calling one cuts the old output.
-    if (!Worker.Draws && Shared.Output->Emptying != nullptr) {
-        ClaimEmptying(*Shared.Output->Emptying);
-    }
-    while (!Shared.Failed.load(std::memory_order_relaxed)) {
-        const std::size_t Chunk = Shared.NextChunk.fetch_add(1);
-        if (Chunk >= Shared.ChunkCount) {
-            return;
-        }
-        // Past a Ctrl-Z found already nothing counts; the pass runs again
-        // up to it.
-        if (ChunkStart(Shared, Chunk) >= Shared.CtrlZAt.load(std::memory_order_relaxed)) {
-            continue;
-        }
-        const TScanResult Result =
-            ScanLines(Worker.Scanner, ChunkStart(Shared, Chunk), ChunkEnd(Shared, Chunk),
-                      Chunk == 0, NoPosition, Worker.Measure, TStep{});
-        Shared.ChunkRecords[Chunk] = Result.Records;
-        if (Result.CtrlZAt != NoPosition) {
-            LowerCtrlZ(Shared, Result.CtrlZAt);
-        }
-        Shared.BytesDone.fetch_add(ChunkEnd(Shared, Chunk) - ChunkStart(Shared, Chunk),
-                                   std::memory_order_relaxed);
-        ShowDone(Worker);
-    }
-}
-
-} // namespace
-
-bool AcquireForMeasuring(TWorker& Worker) {
-    if (!PrepareWindow(Worker)) {
+bool AcquireForMeasuring(TWorker& Worker, const TPassInput& Input, std::uint64_t Limit) {
+    if (!PrepareScanner(Worker.Scanner, Input.Source, Limit, Input.Settings.Separator,
+                        Input.Settings.WindowSize)) {
         return false;
     }
     if (Worker.Measure.Columns.capacity() < ReservedColumns) {
@@ -65,31 +26,99 @@ bool AcquireForMeasuring(TWorker& Worker) {
     return true;
 }
 
-bool AnalyseColumns(TShared& Shared, std::vector<TWorker>& Workers) {
-    for (;;) {
-        StartPass(Shared);
-        Shared.ChunkRecords.assign(Shared.ChunkCount, 0);
-        Shared.CtrlZAt.store(NoPosition);
-        Shared.BytesDone.store(0);
-        // A worker left out of this round must not bring measures of the
-        // one before; each keeps the room it has.
-        for (TWorker& Worker : Workers) {
-            Worker.Measure.Columns.clear();
-            Worker.Measure.ColumnCount = 0;
+namespace {
+// Takes nothing: the line left out under -N is counted, not measured.
+struct TNoSink {
+    void TakeValue(std::size_t, std::string_view) {}
+    void EndRecord(std::size_t) {}
+};
+
+// The scan for the line left out under -N, on the calling thread, whose
+// window was taken before: nothing to refuse.
+struct THeaderScan {
+    const TPassInput& Input;
+    THeaderLine Line;
+
+    bool Acquire(TWorker&) { return true; }
+    void HelpersStarted(std::size_t) {}
+    void Fail(TPassFailure Failure) {
+        if (!Line.Failure) {
+            Line.Failure = Failure;
         }
-        RunWorkers(Workers, ThreadsFor(Shared, Workers.size()), AcquireForMeasuring,
-                   RunWithBlockStep<TMeasureChunks>);
-        if (Shared.Failed.load()) {
-            return false;
+    }
+    template <typename TStep> void Run(TWorker& Worker) {
+        if (!PrepareScanner(Worker.Scanner, Input.Source, Input.Source.Size,
+                            Input.Settings.Separator, Input.Settings.WindowSize)) {
+            Fail(TPassFailure{TextResult::Ok, true});
+            return;
         }
-        const std::uint64_t CtrlZAt = Shared.CtrlZAt.load();
-        if (CtrlZAt >= Shared.Limit) {
-            return true;
+        TNoSink Ignored;
+        const TScanResult Result =
+            ScanLines(Worker.Scanner, 0, Input.Source.Size, true, 1, Ignored, TStep{});
+        Line.Records = Result.Records;
+        Line.End = Result.End;
+        Line.CtrlZAt = Result.CtrlZAt;
+    }
+};
+
+// The measuring pass's threads: chunks taken in turn until none is left.
+struct TMeasuringPass {
+    const TPassInput& Input;
+    TOutputEmptying* Emptying = nullptr;
+    TChunkQueue Queue;
+    TFailureLatch Latch;
+    TPassProgress Progress;
+    // The first Ctrl-Z found so far; chunks past it count nothing.
+    std::atomic<std::uint64_t> CtrlZAt{NoPosition};
+    // Written for each chunk by the one thread that scans it.
+    std::vector<std::uint64_t> ChunkRecords;
+
+    bool Acquire(TWorker& Worker) { return AcquireForMeasuring(Worker, Input, Queue.Range.Limit); }
+    // With no helper to empty the old output, the calling thread does so
+    // before it measures, so that no stop in the pass can leave it whole.
+    void HelpersStarted(std::size_t Count) {
+        if (Count == 0 && Emptying != nullptr) {
+            EmptyBesideMeasuring(*Emptying);
         }
-        Shared.Limit = CtrlZAt;
+    }
+    void Fail(TPassFailure Failure) { LatchFailure(Latch, Failure); }
+    template <typename TStep> void Run(TWorker& Worker);
+};
+
+void LowerCtrlZ(std::atomic<std::uint64_t>& CtrlZAt, std::uint64_t Position) {
+    std::uint64_t Known = CtrlZAt.load();
+    while (Position < Known && !CtrlZAt.compare_exchange_weak(Known, Position)) {
     }
 }
 
+template <typename TStep> void TMeasuringPass::Run(TWorker& Worker) {
+    if (!Worker.Draws && Emptying != nullptr) {
+        EmptyBesideMeasuring(*Emptying);
+    }
+    std::size_t Chunk = 0;
+    while (!HasFailed(Latch) && TakeChunk(Queue, Chunk)) {
+        const std::uint64_t Start = ChunkStart(Queue, Chunk);
+        const std::uint64_t End = ChunkEnd(Queue, Chunk);
+        // Past a Ctrl-Z found already nothing counts; the pass runs again
+        // up to it.
+        if (Start >= CtrlZAt.load(std::memory_order_relaxed)) {
+            continue;
+        }
+        const TScanResult Result =
+            ScanLines(Worker.Scanner, Start, End, Chunk == 0, NoPosition, Worker.Measure, TStep{});
+        ChunkRecords[Chunk] = Result.Records;
+        if (Result.CtrlZAt != NoPosition) {
+            LowerCtrlZ(CtrlZAt, Result.CtrlZAt);
+        }
+        AddProgress(Progress, End - Start);
+        if (Worker.Draws) {
+            DrawProgress(Progress);
+        }
+    }
+}
+
+// The columns of all workers' measures in one list, in the first worker's
+// room for them; the other workers' lists are given back.
 std::vector<TColumnState> MergeMeasures(std::vector<TWorker>& Workers) {
     std::size_t ColumnCount = 0;
     for (const TWorker& Worker : Workers) {
@@ -103,7 +132,7 @@ std::vector<TColumnState> MergeMeasures(std::vector<TWorker>& Workers) {
     Columns.reserve(ColumnCount + 1);
     Columns.resize(ColumnCount, TColumnState{0});
     for (std::size_t Index = 1; Index < Workers.size(); ++Index) {
-        TColumnMeasure& Measure = Workers[Index].Measure;
+        const TColumnMeasure& Measure = Workers[Index].Measure;
         for (std::size_t Column = 0; Column < Measure.Columns.size(); ++Column) {
             Columns[Column] = MergeColumns(Columns[Column], Measure.Columns[Column]);
         }
@@ -112,5 +141,47 @@ std::vector<TColumnState> MergeMeasures(std::vector<TWorker>& Workers) {
         Worker.Measure = TColumnMeasure{};
     }
     return Columns;
+}
+} // namespace
+
+THeaderLine SkipHeaderLine(TWorker& Worker, const TPassInput& Input) {
+    THeaderScan Scan{Input, {}};
+    RunGuarded(Scan, Worker, Input.Step);
+    return Scan.Line;
+}
+
+TMeasured AnalyseColumns(std::vector<TWorker>& Workers, const TPassInput& Input,
+                         TInputRange Range, TOutputEmptying* Emptying) {
+    TMeasuringPass Pass{Input, Emptying, {}, {}, {}, {}, {}};
+    TMeasured Measured;
+    for (;;) {
+        StartChunks(Pass.Queue, Range, Input.Settings.ChunkSize);
+        Pass.ChunkRecords.assign(Pass.Queue.Count, 0);
+        Pass.CtrlZAt.store(NoPosition);
+        StartPassProgress(Pass.Progress, TProgressPhase::Reading, Input.Source.Size);
+        // A worker left out of this round must not bring measures of the
+        // one before; each keeps the room it has.
+        for (TWorker& Worker : Workers) {
+            Worker.Measure.Columns.clear();
+            Worker.Measure.ColumnCount = 0;
+        }
+        RunWorkers(Workers, ThreadsFor(Pass.Queue, Workers.size()), Pass, Input.Step);
+        if (Pass.Latch.Failed.load()) {
+            Measured.Failure = Pass.Latch.Failure;
+            return Measured;
+        }
+        const std::uint64_t CtrlZAt = Pass.CtrlZAt.load();
+        if (CtrlZAt >= Range.Limit) {
+            break;
+        }
+        Range.Limit = CtrlZAt;
+    }
+    Measured.Range = Range;
+    for (const std::uint64_t Count : Pass.ChunkRecords) {
+        Measured.Records += Count;
+    }
+    Measured.ChunkRecords = std::move(Pass.ChunkRecords);
+    Measured.Columns = MergeMeasures(Workers);
+    return Measured;
 }
 } // namespace kolvanta

@@ -1,9 +1,16 @@
 // The first pass of a conversion: every chunk of the input scanned for its
 // records, every column measured for its width and type, and the input's
-// end moved to its first Ctrl-Z, if it has one.
+// end moved to its first Ctrl-Z, if it has one. Before it, under -N, the
+// line left out is found and counted (SkipHeaderLine).
 #pragma once
-#include "convert/ConversionThreads.h"
+#include "convert/ChunkQueue.h"
+#include "convert/OutputEmptying.h"
+#include "convert/PassInput.h"
+#include "convert/WorkerPool.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kolvanta {
@@ -11,15 +18,40 @@ namespace kolvanta {
 // measuring a table up to this wide allocates nothing on the way.
 inline constexpr std::size_t ReservedColumns = 4096;
 
-// The scanner's window, and room for ReservedColumns column measures.
-[[nodiscard]] bool AcquireForMeasuring(TWorker& Worker);
+// The scanner's window over the input up to Limit, and room for
+// ReservedColumns column measures; false when some of it is refused.
+[[nodiscard]] bool AcquireForMeasuring(TWorker& Worker, const TPassInput& Input,
+                                       std::uint64_t Limit);
 
-// Measures [Shared.Start, Shared.Limit) into the workers, again up to a
-// Ctrl-Z if one turns up, and leaves each chunk's record count in
-// Shared.ChunkRecords. False after a failure.
-bool AnalyseColumns(TShared& Shared, std::vector<TWorker>& Workers);
+struct THeaderLine {
+    std::optional<TPassFailure> Failure;
+    // Records counted: 0 or 1.
+    std::uint64_t Records = 0;
+    // Where the line after it starts.
+    std::uint64_t End = 0;
+    // A Ctrl-Z that ended the input before or in it, or NoPosition.
+    std::uint64_t CtrlZAt = NoPosition;
+};
 
-// The columns of all workers' measures in one list, in the first worker's
-// room for them; the other workers' lists are given back.
-std::vector<TColumnState> MergeMeasures(std::vector<TWorker>& Workers);
+// The line left out under -N, which may stand after any number of blank
+// lines: found on the calling thread's worker, counted and not measured.
+THeaderLine SkipHeaderLine(TWorker& Worker, const TPassInput& Input);
+
+struct TMeasured {
+    std::optional<TPassFailure> Failure;
+    // What the table's lines span: the range asked for, up to the first
+    // Ctrl-Z in it.
+    TInputRange Range;
+    // The records of every chunk of Range, cut as the settings say.
+    std::vector<std::uint64_t> ChunkRecords;
+    std::uint64_t Records = 0;
+    // Every column, merged over the threads.
+    std::vector<TColumnState> Columns;
+};
+
+// Measures Range on the workers, and again up to a Ctrl-Z if one turns up.
+// A helper thread of the pass empties the old output, if Emptying is given
+// and nobody has (OutputEmptying.h).
+TMeasured AnalyseColumns(std::vector<TWorker>& Workers, const TPassInput& Input,
+                         TInputRange Range, TOutputEmptying* Emptying);
 } // namespace kolvanta

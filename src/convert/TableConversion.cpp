@@ -1,8 +1,8 @@
 #include "convert/TableConversion.h"
 
-#include "convert/ConversionThreads.h"
-#include "convert/InputCopy.h"
 #include "convert/MeasuringPass.h"
+#include "convert/ThreadCount.h"
+#include "convert/WorkerPool.h"
 #include "convert/WritingPass.h"
 #include "textfile/FailureReport.h"
 
@@ -11,45 +11,6 @@
 
 namespace kolvanta {
 namespace {
-// Takes nothing: the first line left out under -N is counted, not measured.
-struct TNoSink {
-    void TakeValue(std::size_t, std::string_view) {}
-    void EndRecord(std::size_t) {}
-};
-
-// The scan for the line left out under -N, on the calling thread.
-struct TScanHeaderLine {
-    template <typename TStep> static void Run(TWorker& Self);
-};
-
-template <typename TStep> void TScanHeaderLine::Run(TWorker& Self) {
-    TShared& State = *Self.Shared;
-    // The calling thread's window was taken before: nothing to refuse.
-    if (!PrepareWindow(Self)) {
-        RecordFailure(State, TextResult::Ok, true);
-        return;
-    }
-    TNoSink Ignored;
-    const TScanResult Result = ScanLines(Self.Scanner, 0, State.Limit, true, 1, Ignored, TStep{});
-    State.ChunkRecords.assign(1, Result.Records);
-    State.Start = Result.End;
-    if (Result.CtrlZAt != NoPosition) {
-        State.Limit = Result.CtrlZAt;
-    }
-}
-
-// The line left out under -N may stand after any number of blank lines; it
-// is found first, on the calling thread, and the chunks start after it.
-// Records gets the records it counted (0 or 1); false after a failure.
-bool SkipHeaderLine(TShared& Shared, TWorker& Worker, std::uint64_t& Records) {
-    RunGuarded(Worker, RunWithBlockStep<TScanHeaderLine>);
-    if (Shared.Failed.load()) {
-        return false;
-    }
-    Records = Shared.ChunkRecords[0];
-    return true;
-}
-
 bool SameFacts(const TByteSource& Source, const platform::TFileFacts* Facts) {
     if (Facts == nullptr) {
         return true;
@@ -61,144 +22,142 @@ bool SameFacts(const TByteSource& Source, const platform::TFileFacts* Facts) {
     return Now.Size == Facts->Size && Now.Modified == Facts->Modified;
 }
 
-TConversionOutcome Failure(const TShared& Shared) {
+TConversionOutcome Failed(TPassFailure Failure) {
     TConversionOutcome Outcome;
-    Outcome.FailureCode = Shared.FailureCode;
-    Outcome.OutOfMemory = Shared.OutOfMemory;
+    Outcome.FailureCode = Failure.Code;
+    Outcome.OutOfMemory = Failure.OutOfMemory;
     return Outcome;
 }
 
 TConversionOutcome Changed() {
-    TConversionOutcome Outcome;
-    Outcome.FailureCode = TextResult::InvalidInput;
-    return Outcome;
+    return Failed(TPassFailure{TextResult::InvalidInput, false});
+}
+
+// The writing pass over what the measuring pass found, once it found any
+// column. The output's size is known now: set aside, the file system need
+// not look for room write by write; a run that stops short keeps no disk
+// beyond what it wrote.
+std::optional<TPassFailure> WriteMeasured(std::vector<TWorker>& Workers, const TPassInput& Input,
+                                          TMeasured& Measured, const TOutputSink& Sink) {
+    std::vector<TCellStart> Cells = std::move(Measured.Columns);
+    const std::size_t ColumnCount = Cells.size();
+    LayOutCells(Cells);
+    TTableLayout Layout;
+    Layout.Range = Measured.Range;
+    Layout.ChunkRecords = Measured.ChunkRecords;
+    Layout.Cells = Cells.data();
+    Layout.ColumnCount = ColumnCount;
+    Layout.OutputSize = Measured.Records * OutputLineLength(Cells.data(), ColumnCount);
+    const bool Reserved = ReserveSinkSpace(Sink, Layout.OutputSize);
+    const std::optional<TPassFailure> Failure = WriteAlignedTable(Workers, Input, Layout, Sink);
+    if (Failure && Reserved) {
+        ReleaseSinkSpace(Sink);
+    }
+    return Failure;
 }
 } // namespace
 
-TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputTarget& Output,
+TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputSink& Sink,
                                  const TConversionSettings& Settings,
-                                 const platform::TFileFacts* Facts) {
-    TShared Shared;
-    Shared.Source = &Source;
-    Shared.Settings = &Settings;
-    Shared.Step = UsableBlockStep(Settings.Step);
-    Shared.Output = &Output;
-    Shared.Limit = Source.Size;
-    Shared.ProgressTotal = Source.Size;
+                                 const platform::TFileFacts* Facts, TOutputEmptying* Emptying,
+                                 const std::function<void()>& BetweenPasses) {
+    const TPassInput Input{Source, Settings, UsableBlockStep(Settings.Step)};
     std::vector<TWorker> Workers(std::max(1u, Settings.Threads));
-    for (TWorker& Worker : Workers) {
-        Worker.Shared = &Shared;
-    }
     Workers[0].Draws = true;
     // The calling thread takes all it needs for both passes before any other
     // thread takes anything: what the others take then can only leave them
     // out, never the calling thread.
-    if (!AcquireForMeasuring(Workers[0]) || !AcquireForWriting(Workers[0])) {
-        TConversionOutcome Outcome;
-        Outcome.OutOfMemory = true;
-        return Outcome;
+    if (!AcquireForMeasuring(Workers[0], Input, Source.Size) ||
+        !ReserveFormatter(Workers[0].Formatter, Settings.OutputBufferSize)) {
+        return Failed(TPassFailure{TextResult::Ok, true});
     }
-
-    std::uint64_t Skipped = 0;
-    if (Settings.SkipFirstLine && !SkipHeaderLine(Shared, Workers[0], Skipped)) {
-        return Failure(Shared);
+    THeaderLine Header;
+    Header.CtrlZAt = Source.Size;
+    if (Settings.SkipFirstLine) {
+        Header = SkipHeaderLine(Workers[0], Input);
+        if (Header.Failure) {
+            return Failed(*Header.Failure);
+        }
     }
-    if (!AnalyseColumns(Shared, Workers)) {
-        return Failure(Shared);
+    const TInputRange Range{Header.End, std::min(Source.Size, Header.CtrlZAt)};
+    TMeasured Measured = AnalyseColumns(Workers, Input, Range, Emptying);
+    if (Measured.Failure) {
+        return Failed(*Measured.Failure);
     }
-    std::uint64_t Records = Skipped;
-    for (const std::uint64_t Count : Shared.ChunkRecords) {
-        Records += Count;
-    }
-    std::vector<TColumnState> Columns = MergeMeasures(Workers);
-    if (Settings.BetweenPasses != nullptr) {
-        Settings.BetweenPasses(Settings.BetweenPassesContext);
+    if (BetweenPasses) {
+        BetweenPasses();
     }
     if (!SameFacts(Source, Facts)) {
         return Changed();
     }
-    if (Output.Emptying != nullptr) {
-        const TextResult Emptied = FinishEmptying(*Output.Emptying);
+    if (Emptying != nullptr) {
+        const TextResult Emptied = FinishEmptying(*Emptying);
         if (Emptied != TextResult::Ok) {
-            TConversionOutcome Outcome;
-            Outcome.FailureCode = Emptied;
-            return Outcome;
+            return Failed(TPassFailure{Emptied, false});
         }
     }
-    if (!Columns.empty()) {
-        Shared.ColumnCount = Columns.size();
-        LayOutCells(Columns);
-        Shared.Cells = Columns.data();
-        Shared.Phase = TProgressPhase::Writing;
-        const std::uint64_t OutputSize =
-            (Records - Skipped) * OutputLineLength(Shared.Cells, Shared.ColumnCount);
-        Shared.ProgressTotal = OutputSize;
-        // The output's size is known now: set aside, the file system need
-        // not look for room write by write. A refusal changes nothing.
-        const bool Reserved =
-            Output.Memory == nullptr &&
-            platform::ReserveFileSpace(Output.Handle, OutputSize) == TextResult::Ok;
-        if (!WriteAlignedTable(Shared, Workers)) {
-            // A run that stops short keeps no disk beyond what it wrote.
-            if (Reserved) {
-                (void)platform::ReleaseFileSpace(Output.Handle);
-            }
-            return Failure(Shared);
+    TConversionOutcome Outcome;
+    Outcome.Records = Header.Records + Measured.Records;
+    if (!Measured.Columns.empty()) {
+        if (const auto Failure = WriteMeasured(Workers, Input, Measured, Sink)) {
+            return Failed(*Failure);
         }
         if (!SameFacts(Source, Facts)) {
             return Changed();
         }
     }
-    TConversionOutcome Outcome;
-    Outcome.Records = Records;
     return Outcome;
 }
 
-std::uint64_t ConvertStreams(TextStream& InFile, TextStream& OutFile,
-                             const TConversionSettings& Settings) {
-    TOutputEmptying Emptying;
-    platform::TFileFacts Facts;
-    const TextResult Code = platform::QueryFileFacts(InFile.Handle, Facts);
+namespace {
+// Empties the old output on the calling thread now; a failure ends the run.
+void EmptyOrReport(TOutputEmptying& Emptying) {
+    const TextResult Emptied = EmptyNow(Emptying);
+    if (Emptied != TextResult::Ok) {
+        ReportFailure(Emptied);
+    }
+}
+} // namespace
+
+void OpenConversion(TConversionFiles& Files, TextStream& InFile, TextStream& OutFile,
+                    std::string_view TemporaryFolder) {
+    Files.InFile = &InFile;
+    Files.OutFile = &OutFile;
+    PrepareEmptying(Files.Emptying, OutFile.Handle);
+    const TextResult Code = platform::QueryFileFacts(InFile.Handle, Files.Facts);
     if (Code != TextResult::Ok) {
-        PrepareEmptying(Emptying, OutFile.Handle);
-        (void)FinishEmptying(Emptying);
+        (void)FinishEmptying(Files.Emptying);
         ReportFailure(Code);
     }
-    TConversionSettings Chosen = Settings;
-    TOutputTarget Output;
-    Output.Handle = OutFile.Handle;
     // An input read once is copied as it comes, and both passes read the
     // copy. No one else can reach the copy, so it cannot change between
-    // the passes and is not checked again.
-    TInputCopy Copy;
-    const bool ReadOnce = !Facts.IsRegular || Facts.Size == 0;
-    // The old output is cut beside the measuring pass over a file, on
-    // another of its threads. It is cut first where there is none, and
-    // before an input read once is copied to a temporary file, which may
-    // want the room it gives back.
-    PrepareEmptying(Emptying, OutFile.Handle);
-    const auto CutNow = [&Emptying] {
-        const TextResult Emptied = FinishEmptying(Emptying);
-        if (Emptied != TextResult::Ok) {
-            ReportFailure(Emptied);
-        }
-    };
-    if (ReadOnce) {
-        CutNow();
+    // the passes and is not checked again. The copy may want the room that
+    // the old output gives back.
+    Files.ReadOnce = !Files.Facts.IsRegular || Files.Facts.Size == 0;
+    if (Files.ReadOnce) {
+        EmptyOrReport(Files.Emptying);
+        Files.Source = CopyInput(InFile, Files.Copy, TemporaryFolder);
+    } else {
+        Files.Source = FileSource(InFile.Handle, Files.Facts.Size);
     }
-    Output.Emptying = &Emptying;
-    const TByteSource Source =
-        ReadOnce ? CopyInput(InFile, Copy) : FileSource(InFile.Handle, Facts.Size);
+}
+
+std::uint64_t ConvertFiles(TConversionFiles& Files, const TConversionSettings& Settings,
+                           const std::function<void()>& BetweenPasses) {
+    TConversionSettings Chosen = Settings;
     if (Chosen.Threads == 0) {
-        Chosen.Threads = ChooseThreadCount(Source.Size);
+        Chosen.Threads = DefaultThreadCount(Files.Source.Size);
     }
+    // With several threads a helper of the measuring pass empties the old
+    // output; with one, nobody else could.
     if (Chosen.Threads <= 1) {
-        CutNow();
+        EmptyOrReport(Files.Emptying);
     }
     const TConversionOutcome Outcome =
-        ConvertSource(Source, Output, Chosen, ReadOnce ? nullptr : &Facts);
+        ConvertSource(Files.Source, TFileSink{Files.OutFile->Handle}, Chosen,
+                      Files.ReadOnce ? nullptr : &Files.Facts, &Files.Emptying, BetweenPasses);
     // A run that fails leaves the output empty, never what it held before.
-    const TextResult Emptied = FinishEmptying(Emptying);
+    const TextResult Emptied = FinishEmptying(Files.Emptying);
     if (Outcome.OutOfMemory) {
         ReportOutOfMemory();
     }
@@ -208,8 +167,15 @@ std::uint64_t ConvertStreams(TextStream& InFile, TextStream& OutFile,
     if (Emptied != TextResult::Ok) {
         ReportFailure(Emptied);
     }
-    CloseStream(InFile);
-    CloseStream(OutFile);
+    CloseStream(*Files.InFile);
+    CloseStream(*Files.OutFile);
     return Outcome.Records;
+}
+
+std::uint64_t ConvertStreams(TextStream& InFile, TextStream& OutFile,
+                             const TConversionSettings& Settings) {
+    TConversionFiles Files;
+    OpenConversion(Files, InFile, OutFile);
+    return ConvertFiles(Files, Settings);
 }
 } // namespace kolvanta

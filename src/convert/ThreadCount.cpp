@@ -11,8 +11,4 @@ unsigned DefaultThreadCount(std::uint64_t Size) {
     }
     return std::min(platform::UsableProcessorCount(), ThreadCap);
 }
-
-unsigned ChooseThreadCount(std::uint64_t Size) {
-    return ReadThreadSetting(DefaultThreadCount(Size));
-}
 } // namespace kolvanta

@@ -43,13 +43,7 @@ void PutBytes(TLineFormatter& Formatter, const char* Bytes, std::size_t Size) {
     }
 }
 
-bool PrepareFormatter(TLineFormatter& Formatter, const TCellStart* Cells, std::size_t ColumnCount,
-                      std::size_t Capacity, TFlushBytes Flush, void* Context) {
-    Formatter.Cells = Cells;
-    Formatter.ColumnCount = ColumnCount;
-    // Without cells (the buffer taken before the columns are known) there is
-    // no line yet.
-    Formatter.LineBody = Cells != nullptr ? CellOffset(Cells[ColumnCount]) : 0;
+bool ReserveFormatter(TLineFormatter& Formatter, std::size_t Capacity) {
     // Room for a line break at least, so that a line always progresses.
     Capacity = std::max(Capacity, OutputLineBreak.size());
     if (Formatter.Capacity != Capacity) {
@@ -61,19 +55,41 @@ bool PrepareFormatter(TLineFormatter& Formatter, const TCellStart* Cells, std::s
         Formatter.Capacity = Capacity;
     }
     Formatter.Used = 0;
-    Formatter.Flush = Flush;
-    Formatter.Context = Context;
+    return true;
+}
+
+void StartFormatter(TLineFormatter& Formatter, const TCellStart* Cells, std::size_t ColumnCount,
+                    TLineOutput& Output) {
+    Formatter.Cells = Cells;
+    Formatter.ColumnCount = ColumnCount;
+    Formatter.LineBody = CellOffset(Cells[ColumnCount]);
+    Formatter.Used = 0;
+    Formatter.Output = &Output;
     Formatter.InLine = false;
     Formatter.Whole = false;
     Formatter.LineDone = 0;
+}
+
+bool PrepareFormatter(TLineFormatter& Formatter, const TCellStart* Cells, std::size_t ColumnCount,
+                      std::size_t Capacity, TLineOutput& Output) {
+    if (!ReserveFormatter(Formatter, Capacity)) {
+        return false;
+    }
+    StartFormatter(Formatter, Cells, ColumnCount, Output);
     return true;
 }
 
 void FlushFormatter(TLineFormatter& Formatter) {
     if (Formatter.Used > 0) {
-        Formatter.Flush(Formatter.Context, Formatter.Buffer.get(), Formatter.Used);
+        Formatter.Output->TakeLines(Formatter.Buffer.get(), Formatter.Used);
         Formatter.Used = 0;
     }
+}
+
+void ReleaseFormatter(TLineFormatter& Formatter) {
+    Formatter.Buffer.reset();
+    Formatter.Capacity = 0;
+    Formatter.Used = 0;
 }
 
 void StartLine(TLineFormatter& Formatter) {

@@ -21,8 +21,14 @@
 #include <string_view>
 
 namespace kolvanta {
-// Hands a full buffer on; Context is the formatter's owner.
-using TFlushBytes = void (*)(void* Context, const char* Bytes, std::size_t Size);
+// Where the formatter hands a full buffer of lines: the writing pass's
+// output in its turn, or a test's collector.
+struct TLineOutput {
+    virtual void TakeLines(const char* Bytes, std::size_t Size) = 0;
+
+  protected:
+    ~TLineOutput() = default;
+};
 
 struct TLineFormatter {
     // ColumnCount + 1 entries.
@@ -34,8 +40,7 @@ struct TLineFormatter {
     TMemoryBlock Buffer;
     std::size_t Capacity = 0;
     std::size_t Used = 0;
-    TFlushBytes Flush = nullptr;
-    void* Context = nullptr;
+    TLineOutput* Output = nullptr;
 
     // The line being formatted. A line that fits in the buffer is blanked
     // there whole when it begins (Whole), and each value is copied to its
@@ -67,11 +72,22 @@ void PutBytes(TLineFormatter& Formatter, const char* Bytes, std::size_t Size);
 // waits in the buffer has been handed on if need be.
 void StartLine(TLineFormatter& Formatter);
 
-// Readies the formatter for the cell table Cells of ColumnCount columns,
-// with a buffer of Capacity bytes; false when its memory is refused.
+// Gives the formatter a buffer of Capacity bytes, unless it has one of
+// that size; false when its memory is refused.
+[[nodiscard]] bool ReserveFormatter(TLineFormatter& Formatter, std::size_t Capacity);
+
+// Readies a formatter with its buffer for the cell table Cells of
+// ColumnCount columns, handing full buffers to Output.
+void StartFormatter(TLineFormatter& Formatter, const TCellStart* Cells, std::size_t ColumnCount,
+                    TLineOutput& Output);
+
+// ReserveFormatter, then StartFormatter; false when its memory is refused.
 [[nodiscard]] bool PrepareFormatter(TLineFormatter& Formatter, const TCellStart* Cells,
                                     std::size_t ColumnCount, std::size_t Capacity,
-                                    TFlushBytes Flush, void* Context);
+                                    TLineOutput& Output);
+
+// Gives back the formatter's buffer.
+void ReleaseFormatter(TLineFormatter& Formatter);
 
 // Hands on what waits in the buffer.
 void FlushFormatter(TLineFormatter& Formatter);

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,10 @@ TextResult CreateFileForWriting(const std::string& Name, THandle& Handle);
 // CreateFileForWriting, but what an existing file holds stays until
 // EmptyFile cuts it: cutting a large file can take a while, which may then
 // pass beside other work. (On Windows the file is emptied on opening.)
+// The file opened last this way is the run's output, which a stop looks
+// after (see EraseOnInterrupt and ExitProcess): until EmptyFile has cut it,
+// a stop empties it, so that a run that ends early never leaves the old
+// content behind.
 TextResult OpenFileForReplacing(const std::string& Name, THandle& Handle);
 TextResult EmptyFile(THandle Handle);
 
@@ -101,26 +106,36 @@ TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t
 // bytes and drops them.
 TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size);
 
+// Closes the handle; a stop no longer looks after the file behind it.
 TextResult CloseFile(THandle Handle);
 
-// Sets Size bytes of disk aside for a file about to be written from where
-// it stands, without changing its size, so that the writes that follow
-// need not find room piece by piece. Only a hint: where the system or the
-// file cannot, or the disk has no room, it returns a result code and
-// nothing has changed.
+// Sets the disk for the Size bytes from byte Offset on aside for a file,
+// without changing its size, so that the writes that follow need not find
+// room piece by piece. Only a hint: where the system or the file cannot, or
+// the disk has no room, it returns a result code and nothing has changed.
+// From a reservation on until CloseFile, a stop gives back whatever of it
+// lies beyond the file's size, as ReleaseFileSpace does.
+TextResult ReserveFileSpace(THandle Handle, std::uint64_t Offset, std::uint64_t Size);
+// The same for the Size bytes from where the file stands.
 TextResult ReserveFileSpace(THandle Handle, std::uint64_t Size);
 
-// Gives back what ReserveFileSpace set aside beyond the bytes written so
-// far, for a file whose writing stopped short.
+// Gives back what ReserveFileSpace set aside beyond the file's size, for a
+// file whose writing stopped short.
 TextResult ReleaseFileSpace(THandle Handle);
 
+// The bytes still free for this process (FreeBytes) and all the bytes
+// (TotalBytes) of the file system that holds the file. Ok and both, or a
+// result code.
+TextResult QueryFreeSpace(THandle Handle, std::uint64_t& FreeBytes, std::uint64_t& TotalBytes);
+
 // Creates a file that no name leads to, open for reading and writing and
-// for no one else, in the temporary folder: the one TMPDIR names, else the
-// system's own (/tmp on POSIX; on Windows the folder TMP or TEMP names).
-// The system removes it when its handle is closed or the process ends,
-// however it ends, so that it never outlives the run. Ok and the handle, or
-// a result code (a full folder is DiskFull).
-TextResult CreateTemporaryFile(THandle& Handle);
+// for no one else, in Folder (UTF-8), or where Folder is empty in the
+// system's own temporary folder (/tmp on POSIX; on Windows the one
+// GetTempPath gives, from TMP, TEMP or the user's profile). The system
+// removes it when its handle is closed or the process ends, however it
+// ends, so that it never outlives the run. Ok and the handle, or a result
+// code (a full folder is DiskFull).
+TextResult CreateTemporaryFile(std::string_view Folder, THandle& Handle);
 
 // Reads up to Size bytes from byte Offset of a file on, whatever the
 // handle's own position, so that several threads may read one handle at
@@ -147,6 +162,16 @@ TextResult QueryFileFacts(THandle Handle, TFileFacts& Facts);
 // the system has one, at least 1.
 unsigned UsableProcessorCount();
 
+// Asked before each helper thread is started: always true, but for the
+// fault tests' build, which can refuse a start as the system would (see
+// FaultSeam.h). A refusal is taken like a thread that could not be started.
+bool MayStartThread();
+
+// The value of the environment variable Name as UTF-8 text (on POSIX the
+// bytes as they are); nothing when it is not set, an empty text when it is
+// set to nothing. Only the run's settings read the environment, once.
+std::optional<std::string> ReadEnvironmentVariable(std::string_view Name);
+
 THandle StandardOutputHandle();
 THandle StandardErrorHandle();
 bool IsStandardHandle(THandle Handle);
@@ -167,12 +192,15 @@ bool StandardErrorIsTerminal();
 // The most columns that EraseOnInterrupt can blank.
 inline constexpr std::size_t MostColumnsErasedOnInterrupt = 160;
 
-// From now on, an interrupt (SIGINT or SIGTERM; on Windows Ctrl-C,
+// From now on, an interrupt (SIGINT, SIGTERM or SIGHUP; on Windows Ctrl-C,
 // Ctrl-Break or the console closing) first writes CR, Columns blanks and CR
 // to standard error, and then ends the process as it would have without:
 // with the signal's default action, or the system's own handler. 0 writes
-// nothing; Columns above the most are cut to it. The handler that StartProcess
-// sets up only writes and ends, so an interrupt at any moment is safe.
+// nothing; Columns above the most are cut to it. Before it ends, the
+// handler looks after the run's output, as ExitProcess does. The handler
+// that StartProcess sets up only makes async-signal-safe calls and flags
+// shared with it are lock-free atomics, so an interrupt at any moment is
+// safe.
 void EraseOnInterrupt(std::size_t Columns);
 
 // Milliseconds from an arbitrary start that never goes backwards, not even
@@ -188,7 +216,9 @@ std::string ExecutableDirectory();
 int CaptureCallChain(void** Addresses, int Capacity);
 
 // Ends the process at once with the given status, without running any
-// destructor or flushing anything.
+// destructor or flushing anything. Only the run's output is looked after
+// first: emptied if EmptyFile has not cut its old content yet, and what
+// ReserveFileSpace set aside beyond its size given back.
 [[noreturn]] void ExitProcess(int Status);
 } // namespace kolvanta::platform
 

@@ -1,5 +1,6 @@
 // The program entry: readies the process and the console streams, runs the
 // program, and turns running out of memory into the failure report.
+#include "platform/FaultSeam.h"
 #include "platform/Platform.h"
 #include "run/ProgramRun.h"
 #include "textfile/FailureReport.h"
@@ -14,6 +15,13 @@ int main(int ArgCount, char** ArgValues) {
     // std::bad_alloc would itself need memory for the exception, and under
     // a tight limit there is none: the runtime would abort instead.
     std::set_new_handler(ReportOutOfMemory);
+#if KOLVANTA_FAULT_SEAM
+    // The fault tests' build fails the platform call its test names; a
+    // request it cannot read stops it with status 2.
+    if (!platform::ArmFaults(platform::ReadEnvironmentVariable("KOLVANTA_FAULT").value_or(""))) {
+        return 2;
+    }
+#endif
     platform::StartProcess();
     OpenConsoleStreams();
     try {

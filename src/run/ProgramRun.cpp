@@ -4,6 +4,7 @@
 #include "convert/TableConversion.h"
 #include "run/FileOpening.h"
 #include "run/HelpDisplay.h"
+#include "run/Settings.h"
 
 namespace kolvanta {
 void WriteBanner() {
@@ -33,12 +34,18 @@ void ReportResult(const TRunState& Run) {
 }
 
 void ConvertInput(TRunState& Run) {
+    const TEnvironmentSettings Environment = ReadEnvironmentSettings();
     // The progress line's second of grace counts from the work's start.
-    StartProgress();
+    StartProgress(AllowProgress(Environment));
+    TConversionFiles Files;
+    OpenConversion(Files, Run.InFile, Run.OutFile, Environment.TemporaryFolder);
     TConversionSettings Settings;
     Settings.Separator = Run.Separator;
     Settings.SkipFirstLine = Run.SkipFirstLine;
-    Run.RecordCount = static_cast<std::int64_t>(ConvertStreams(Run.InFile, Run.OutFile, Settings));
+    // Only now is the size of an input read once known: it has been copied.
+    Settings.Threads = ChooseThreadCount(Environment, Files.Source.Size);
+    Settings.Step = ChooseBlockStep(Environment);
+    Run.RecordCount = static_cast<std::int64_t>(ConvertFiles(Files, Settings));
 }
 
 int RunProgram(TRunState& Run, const TArguments& Arguments) {

@@ -16,7 +16,9 @@ void WriteBanner();
 // read no record.
 void ReportResult(const TRunState& Run);
 
-// Converts the open input into the open output and closes both.
+// Converts the open input into the open output and closes both, with the
+// settings of the environment, read here once and handed down; their
+// warnings are written as each choice is made.
 void ConvertInput(TRunState& Run);
 
 // Runs the program on the arguments from number 1 on and returns the exit

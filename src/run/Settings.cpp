@@ -1,27 +1,39 @@
 #include "run/Settings.h"
 
+#include "convert/ThreadCount.h"
+#include "platform/Platform.h"
 #include "textfile/TextStream.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace kolvanta {
 namespace {
+constexpr std::string_view ThreadsVariable = "KOLVANTA_THREADS";
+constexpr std::string_view ProgressVariable = "KOLVANTA_PROGRESS";
+constexpr std::string_view CpuVariable = "KOLVANTA_CPU";
+constexpr std::string_view TemporaryFolderVariable = "TMPDIR";
+
 // A value is shown in the warning as it came, but not without end: a long
 // one is cut here, so that one mistyped variable cannot fill the screen.
 constexpr std::size_t ShownValueLength = 40;
 
-void WriteSettingWarning(std::string_view Variable, std::string_view Value,
-                         std::string_view Problem, std::string_view Instead) {
+std::string SettingWarning(std::string_view Variable, std::string_view Value,
+                           std::string_view Problem, std::string_view Instead) {
+    std::string Line = "Warning: ";
+    Line += Variable;
+    Line += "=\"";
+    Line += Value.substr(0, ShownValueLength);
+    Line += Value.size() > ShownValueLength ? "...\" " : "\" ";
+    Line += Problem;
+    Line += "; ";
+    Line += Instead;
+    return Line;
+}
+
+void WriteWarning(std::string_view Line) {
+    if (Line.empty()) {
+        return;
+    }
     TextStream& Error = StandardError();
-    WriteText(Error, "Warning: ");
-    WriteText(Error, Variable);
-    WriteText(Error, "=\"");
-    WriteText(Error, Value.substr(0, ShownValueLength));
-    WriteText(Error, Value.size() > ShownValueLength ? "...\" " : "\" ");
-    WriteText(Error, Problem);
-    WriteText(Error, "; ");
-    WriteText(Error, Instead);
+    WriteText(Error, Line);
     EndLine(Error);
 }
 } // namespace
@@ -54,52 +66,91 @@ TProgressSetting ParseProgressSetting(std::string_view Text) {
     return TProgressSetting::Invalid;
 }
 
-unsigned ReadThreadSetting(unsigned Default) {
-    const char* Setting = std::getenv("KOLVANTA_THREADS");
-    if (Setting == nullptr) {
-        return Default;
+TEnvironmentSettings ParseEnvironment(const TEnvironmentText& Text) {
+    TEnvironmentSettings Settings;
+    if (Text.Threads) {
+        Settings.Threads = ParseThreadSetting(*Text.Threads);
+        if (Settings.Threads == 0) {
+            Settings.RejectedThreads = Text.Threads;
+        }
     }
-    const unsigned Count = ParseThreadSetting(Setting);
-    if (Count != 0) {
-        return Count;
+    if (Text.Progress) {
+        switch (ParseProgressSetting(*Text.Progress)) {
+        case TProgressSetting::Off:
+            Settings.Progress = false;
+            break;
+        case TProgressSetting::On:
+            break;
+        case TProgressSetting::Invalid:
+            Settings.RejectedProgress = Text.Progress;
+            break;
+        }
     }
-    char Problem[64];
-    char Instead[64];
-    std::snprintf(Problem, sizeof Problem, "is not a whole number from 1 to %u", MaxThreadSetting);
-    std::snprintf(Instead, sizeof Instead, "%u %s used instead.", Default,
-                  Default == 1 ? "thread is" : "threads are");
-    WriteSettingWarning("KOLVANTA_THREADS", Setting, Problem, Instead);
+    if (Text.Cpu) {
+        if (*Text.Cpu == "baseline") {
+            Settings.Step = TBlockStep::Baseline;
+        } else {
+            Settings.RejectedCpu = Text.Cpu;
+        }
+    }
+    Settings.TemporaryFolder = Text.TemporaryFolder.value_or(std::string());
+    return Settings;
+}
+
+TEnvironmentSettings ReadEnvironmentSettings() {
+    TEnvironmentText Text;
+    Text.Threads = platform::ReadEnvironmentVariable(ThreadsVariable);
+    Text.Progress = platform::ReadEnvironmentVariable(ProgressVariable);
+    Text.Cpu = platform::ReadEnvironmentVariable(CpuVariable);
+    Text.TemporaryFolder = platform::ReadEnvironmentVariable(TemporaryFolderVariable);
+    return ParseEnvironment(Text);
+}
+
+std::string ThreadWarning(const TEnvironmentSettings& Settings, unsigned Used) {
+    if (!Settings.RejectedThreads) {
+        return std::string();
+    }
+    const std::string Problem =
+        "is not a whole number from 1 to " + std::to_string(MaxThreadSetting);
+    const std::string Instead =
+        std::to_string(Used) + (Used == 1 ? " thread is" : " threads are") + " used instead.";
+    return SettingWarning(ThreadsVariable, *Settings.RejectedThreads, Problem, Instead);
+}
+
+std::string ProgressWarning(const TEnvironmentSettings& Settings) {
+    if (!Settings.RejectedProgress) {
+        return std::string();
+    }
+    return SettingWarning(ProgressVariable, *Settings.RejectedProgress, "is neither 0 nor 1",
+                          "the progress line is shown on a terminal.");
+}
+
+std::string CpuWarning(const TEnvironmentSettings& Settings) {
+    if (!Settings.RejectedCpu) {
+        return std::string();
+    }
+    return SettingWarning(CpuVariable, *Settings.RejectedCpu, "is not baseline",
+                          "the fastest step this processor runs is used.");
+}
+
+unsigned ChooseThreadCount(const TEnvironmentSettings& Settings, std::uint64_t InputSize) {
+    if (Settings.Threads != 0) {
+        return Settings.Threads;
+    }
+    const unsigned Default = DefaultThreadCount(InputSize);
+    WriteWarning(ThreadWarning(Settings, Default));
     return Default;
 }
 
-bool ReadProgressSetting() {
-    const char* Setting = std::getenv("KOLVANTA_PROGRESS");
-    if (Setting == nullptr) {
-        return true;
+bool AllowProgress(const TEnvironmentSettings& Settings) {
+    if (Settings.RejectedProgress && platform::StandardErrorIsTerminal()) {
+        WriteWarning(ProgressWarning(Settings));
     }
-    switch (ParseProgressSetting(Setting)) {
-    case TProgressSetting::Off:
-        return false;
-    case TProgressSetting::On:
-        return true;
-    case TProgressSetting::Invalid:
-        break;
-    }
-    WriteSettingWarning("KOLVANTA_PROGRESS", Setting, "is neither 0 nor 1",
-                        "the progress line is shown on a terminal.");
-    return true;
+    return Settings.Progress;
 }
 
-bool ReadBaselineSetting() {
-    const char* Setting = std::getenv("KOLVANTA_CPU");
-    if (Setting == nullptr) {
-        return false;
-    }
-    if (std::string_view(Setting) == "baseline") {
-        return true;
-    }
-    WriteSettingWarning("KOLVANTA_CPU", Setting, "is not baseline",
-                        "the fastest step this processor runs is used.");
-    return false;
+TBlockStep ChooseBlockStep(const TEnvironmentSettings& Settings) {
+    WriteWarning(CpuWarning(Settings));
+    return Settings.Step;
 }
 } // namespace kolvanta

@@ -1,13 +1,21 @@
-// The settings the environment gives the program: how many threads convert
-// a regular file (KOLVANTA_THREADS), whether the progress line may be drawn
-// (KOLVANTA_PROGRESS) and whether the scans keep to the portable block step
-// (KOLVANTA_CPU). A value that cannot be used is not passed over
-// in silence: it costs one warning line on standard error, naming the
-// variable and what is used instead, and the run goes on.
+// The settings the environment gives a run, read once when the conversion
+// starts and handed down as values: how many threads convert the input
+// (KOLVANTA_THREADS), whether the progress line may be drawn
+// (KOLVANTA_PROGRESS), whether the scans keep to the portable block step
+// (KOLVANTA_CPU) and where the copy of an input read once goes (TMPDIR).
+// No unit below the run reads the environment. A value that cannot be used
+// is not passed over in silence: it costs one warning line on standard
+// error, naming the variable and what is used instead, and the run goes on.
 //
-// This unit lives beside the console streams, not with the run, because the
-// progress line of this layer asks it too.
+// The reading is split in two: ReadEnvironmentSettings only fetches the
+// texts, ParseEnvironment decides from them alone, so that every accepted
+// and rejected form can be tried without touching the environment.
 #pragma once
+#include "convert/BlockStepChoice.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace kolvanta {
@@ -26,17 +34,53 @@ enum class TProgressSetting { On, Off, Invalid };
 // anything else is invalid.
 TProgressSetting ParseProgressSetting(std::string_view Text);
 
-// The thread count KOLVANTA_THREADS asks for; Default when it is unset, and
-// also, after a warning that names Default, when it holds no valid count.
-unsigned ReadThreadSetting(unsigned Default);
+// The variables as the environment holds them; nothing for one not set.
+struct TEnvironmentText {
+    std::optional<std::string> Threads = std::nullopt;
+    std::optional<std::string> Progress = std::nullopt;
+    std::optional<std::string> Cpu = std::nullopt;
+    std::optional<std::string> TemporaryFolder = std::nullopt;
+};
 
-// Whether KOLVANTA_PROGRESS lets the progress line be drawn: true when it
-// is unset or 1, false when it is 0, true after a warning otherwise. Each
-// call reads the variable again, so a caller asks once per run.
-bool ReadProgressSetting();
+// What the variables say, and the values that cannot be used, as they came,
+// for their warnings (nothing for a variable unset or usable).
+struct TEnvironmentSettings {
+    // The count KOLVANTA_THREADS asks for; 0 when it is unset or unusable.
+    unsigned Threads = 0;
+    std::optional<std::string> RejectedThreads;
+    // False only for KOLVANTA_PROGRESS=0.
+    bool Progress = true;
+    std::optional<std::string> RejectedProgress;
+    // Baseline for KOLVANTA_CPU=baseline, otherwise Chosen.
+    TBlockStep Step = TBlockStep::Chosen;
+    std::optional<std::string> RejectedCpu;
+    // TMPDIR; empty (unset or set to nothing) for the system's own folder.
+    std::string TemporaryFolder;
+};
 
-// Whether KOLVANTA_CPU=baseline keeps the scans to the step that every
-// processor of the build's target runs: false when it is unset, and after
-// a warning when it holds anything else.
-bool ReadBaselineSetting();
+TEnvironmentSettings ParseEnvironment(const TEnvironmentText& Text);
+
+// ParseEnvironment over the process's environment.
+TEnvironmentSettings ReadEnvironmentSettings();
+
+// The warning lines, without their line end, for a rejected value; empty
+// when none is due. The thread warning names Used, the count taken instead.
+std::string ThreadWarning(const TEnvironmentSettings& Settings, unsigned Used);
+std::string ProgressWarning(const TEnvironmentSettings& Settings);
+std::string CpuWarning(const TEnvironmentSettings& Settings);
+
+// The choices a run makes from its settings, each writing its warning on
+// standard error when one is due; each is asked once per run, since every
+// call warns again.
+//
+// The threads for an input of InputSize bytes: KOLVANTA_THREADS's count,
+// otherwise DefaultThreadCount(InputSize), which a warning names. The size
+// of an input read once is known only once it is copied, so this is asked
+// between preparing the input and converting it.
+unsigned ChooseThreadCount(const TEnvironmentSettings& Settings, std::uint64_t InputSize);
+// Whether the progress line may be drawn. Its warning is written only where
+// the line would be drawn, on a terminal.
+bool AllowProgress(const TEnvironmentSettings& Settings);
+// The block step the conversion is asked for.
+TBlockStep ChooseBlockStep(const TEnvironmentSettings& Settings);
 } // namespace kolvanta

@@ -166,8 +166,7 @@ struct TChange {
     bool Written = false;
 };
 
-void ChangeInput(void* Context) {
-    auto& Change = *static_cast<TChange*>(Context);
+void ChangeInput(TChange& Change) {
     const auto Time = std::filesystem::last_write_time(Change.Path);
     // Where the system lets no one write a file that is open for reading,
     // the input cannot change under the run.
@@ -205,13 +204,10 @@ TEST(ConvertSource, InputChangedBetweenPassesIsInvalidInput) {
         TConversionSettings Settings;
         Settings.Threads = 2;
         Settings.ChunkSize = 3;
-        Settings.BetweenPasses = ChangeInput;
-        Settings.BetweenPassesContext = &Change;
         std::string Output;
-        TOutputTarget Target;
-        Target.Memory = &Output;
         const TConversionOutcome Outcome =
-            ConvertSource(FileSource(In.Handle, Facts.Size), Target, Settings, &Facts);
+            ConvertSource(FileSource(In.Handle, Facts.Size), TMemorySink{Output}, Settings, &Facts,
+                          nullptr, [&Change] { ChangeInput(Change); });
         CloseStream(In);
         if (!Change.Written) {
             GTEST_SKIP() << "the system lets no one write an input that is open";
@@ -243,8 +239,7 @@ TEST(ConvertStreams, AnOutputThatHeldMoreIsReplacedWhole) {
     }
 }
 
-void GrowInput(void* Context) {
-    const auto& Path = *static_cast<std::filesystem::path*>(Context);
+void GrowInput(const std::filesystem::path& Path) {
     WriteFileBytes(Path, "a;1\r\nbb;22\r\nc;3\r\n");
 }
 
@@ -264,9 +259,7 @@ TEST(ConvertStreamsDeathTest, InputChangedBetweenPassesEndsTheRun) {
         }
     }
     const std::filesystem::path OutPath = Scratch.Dir() / "output.txt";
-    TConversionSettings Settings;
-    Settings.BetweenPasses = GrowInput;
-    Settings.BetweenPassesContext = &Path;
+    const TConversionSettings Settings;
     const auto Convert = [&] {
         TextStream In;
         TextStream Out;
@@ -274,7 +267,9 @@ TEST(ConvertStreamsDeathTest, InputChangedBetweenPassesEndsTheRun) {
             CreateForWriting(Out, OutPath.string()) != TextResult::Ok) {
             return;
         }
-        ConvertStreams(In, Out, Settings);
+        TConversionFiles Files;
+        OpenConversion(Files, In, Out);
+        ConvertFiles(Files, Settings, [&Path] { GrowInput(Path); });
     };
     EXPECT_EXIT(Convert(), testing::ExitedWithCode(217), "EInOutError: Invalid input");
 }

@@ -1,4 +1,5 @@
-#include "convert/ConversionThreads.h"
+#include "convert/ChunkQueue.h"
+#include "convert/WorkerPool.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -8,51 +9,44 @@ namespace {
 constexpr std::size_t WorkerCount = 8;
 constexpr std::size_t ChunkCount = 64;
 
-// The worker's place among the workers, kept in Chunk, which these bodies
-// do not use otherwise.
-std::size_t PlaceOf(const TWorker& Worker) {
-    return Worker.Chunk;
-}
+// A pass that marks every chunk it takes with its worker's place, counted
+// from 1, and grants a worker its memory as the case says.
+struct TMarkingPass {
+    const std::vector<TWorker>& Workers;
+    bool (*Grant)(std::size_t Place);
+    TChunkQueue Queue;
+    TFailureLatch Latch;
+    std::vector<std::size_t> Marks = std::vector<std::size_t>(ChunkCount, 0);
+    std::size_t Helpers = ~std::size_t{0};
 
-bool GrantAll(TWorker&) {
+    std::size_t PlaceOf(const TWorker& Worker) const {
+        return static_cast<std::size_t>(&Worker - Workers.data());
+    }
+    bool Acquire(TWorker& Worker) { return Grant(PlaceOf(Worker)); }
+    void HelpersStarted(std::size_t Count) { Helpers = Count; }
+    void Fail(TPassFailure Failure) { LatchFailure(Latch, Failure); }
+    template <typename TStep> void Run(TWorker& Worker) {
+        std::size_t Chunk = 0;
+        while (TakeChunk(Queue, Chunk)) {
+            Marks[Chunk] = PlaceOf(Worker) + 1;
+        }
+    }
+};
+
+bool GrantAll(std::size_t) {
     return true;
 }
-template <std::size_t Granted> bool GrantFirst(TWorker& Worker) {
-    return PlaceOf(Worker) < Granted;
+template <std::size_t Granted> bool GrantFirst(std::size_t Place) {
+    return Place < Granted;
 }
-template <std::size_t Refused> bool RefuseOne(TWorker& Worker) {
-    return PlaceOf(Worker) != Refused;
-}
-
-// Marks every chunk it takes with its worker's place, counted from 1.
-void TakeChunks(TWorker& Worker) {
-    TShared& Shared = *Worker.Shared;
-    for (;;) {
-        const std::size_t Chunk = Shared.NextChunk.fetch_add(1);
-        if (Chunk >= Shared.ChunkCount) {
-            return;
-        }
-        Shared.ChunkRecords[Chunk] = PlaceOf(Worker) + 1;
-    }
-}
-
-// WorkerCount workers on Shared, which holds ChunkCount chunks of no
-// record yet; each worker knows its place in Chunk.
-std::vector<TWorker> PrepareWorkers(TShared& Shared) {
-    Shared.ChunkCount = ChunkCount;
-    Shared.ChunkRecords.assign(ChunkCount, 0);
-    std::vector<TWorker> Workers(WorkerCount);
-    for (std::size_t Place = 0; Place < WorkerCount; ++Place) {
-        Workers[Place].Shared = &Shared;
-        Workers[Place].Chunk = Place;
-    }
-    return Workers;
+template <std::size_t Refused> bool RefuseOne(std::size_t Place) {
+    return Place != Refused;
 }
 
 TEST(RunWorkers, WorkersAfterTheFirstRefusedTakeNoChunk) {
     struct TCase {
         const char* Name;
-        TAcquire Acquire;
+        bool (*Grant)(std::size_t);
         // Workers that may take chunks: those before the first refused.
         std::size_t Working;
     };
@@ -66,24 +60,27 @@ TEST(RunWorkers, WorkersAfterTheFirstRefusedTakeNoChunk) {
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        TShared Shared;
-        std::vector<TWorker> Workers = PrepareWorkers(Shared);
-        RunWorkers(Workers, WorkerCount, Case.Acquire, TakeChunks);
-        EXPECT_FALSE(Shared.Failed.load());
+        std::vector<TWorker> Workers(WorkerCount);
+        TMarkingPass Pass{Workers, Case.Grant, {}, {}};
+        StartChunks(Pass.Queue, TInputRange{0, ChunkCount}, 1);
+        RunWorkers(Workers, WorkerCount, Pass, TBlockStep::Baseline);
+        EXPECT_FALSE(Pass.Latch.Failed.load());
+        EXPECT_EQ(Pass.Helpers, Case.Working - 1);
         for (std::size_t Chunk = 0; Chunk < ChunkCount; ++Chunk) {
-            EXPECT_GE(Shared.ChunkRecords[Chunk], 1u) << "chunk " << Chunk;
-            EXPECT_LE(Shared.ChunkRecords[Chunk], Case.Working) << "chunk " << Chunk;
+            EXPECT_GE(Pass.Marks[Chunk], 1u) << "chunk " << Chunk;
+            EXPECT_LE(Pass.Marks[Chunk], Case.Working) << "chunk " << Chunk;
         }
     }
 }
 
 TEST(RunWorkers, CallingThreadRefusedIsOutOfMemory) {
-    TShared Shared;
-    std::vector<TWorker> Workers = PrepareWorkers(Shared);
-    RunWorkers(Workers, WorkerCount, RefuseOne<0>, TakeChunks);
-    EXPECT_TRUE(Shared.Failed.load());
-    EXPECT_TRUE(Shared.OutOfMemory);
-    EXPECT_EQ(Shared.NextChunk.load(), 0u) << "no worker took a chunk";
+    std::vector<TWorker> Workers(WorkerCount);
+    TMarkingPass Pass{Workers, RefuseOne<0>, {}, {}};
+    StartChunks(Pass.Queue, TInputRange{0, ChunkCount}, 1);
+    RunWorkers(Workers, WorkerCount, Pass, TBlockStep::Baseline);
+    EXPECT_TRUE(Pass.Latch.Failed.load());
+    EXPECT_TRUE(Pass.Latch.Failure.OutOfMemory);
+    EXPECT_EQ(Pass.Queue.Next.load(), 0u) << "no worker took a chunk";
 }
 } // namespace
 } // namespace kolvanta

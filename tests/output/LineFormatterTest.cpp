@@ -23,16 +23,15 @@ TColumnState Number(std::uint64_t Width) {
     return MakeColumn(Width, true);
 }
 
-struct TCollected {
+struct TCollected final : TLineOutput {
     std::string Bytes;
     std::size_t Largest = 0;
-};
 
-void Collect(void* Context, const char* Bytes, std::size_t Size) {
-    auto& Collected = *static_cast<TCollected*>(Context);
-    Collected.Bytes.append(Bytes, Size);
-    Collected.Largest = std::max(Collected.Largest, Size);
-}
+    void TakeLines(const char* Lines, std::size_t Size) override {
+        Bytes.append(Lines, Size);
+        Largest = std::max(Largest, Size);
+    }
+};
 
 struct TValue {
     std::size_t Column;
@@ -62,8 +61,7 @@ TCollected Format(const std::vector<TColumnState>& Columns, const std::vector<TR
     TCollected Collected;
     TLineFormatter Formatter;
     const std::vector<TCellStart> Cells = CellsOf(Columns);
-    EXPECT_TRUE(
-        PrepareFormatter(Formatter, Cells.data(), Columns.size(), Capacity, Collect, &Collected));
+    EXPECT_TRUE(PrepareFormatter(Formatter, Cells.data(), Columns.size(), Capacity, Collected));
     for (const TRecord& Record : Records) {
         for (const TValue& Value : Record.Values) {
             TakeValue(Formatter, Value);
@@ -175,8 +173,8 @@ TEST(LineFormatter, RefusesWhatWasNotMeasured) {
             TCollected Collected;
             TLineFormatter Formatter;
             const std::vector<TCellStart> Cells = CellsOf(Columns);
-            ASSERT_TRUE(PrepareFormatter(Formatter, Cells.data(), Columns.size(), Capacity, Collect,
-                                         &Collected));
+            ASSERT_TRUE(
+                PrepareFormatter(Formatter, Cells.data(), Columns.size(), Capacity, Collected));
             TextResult Code = TextResult::Ok;
             try {
                 Case.Feed(Formatter);

@@ -1,6 +1,7 @@
 // The temporary file of an input read once, where the folder and the pipe
-// are POSIX ones: TMPDIR moves the file, no name of it is ever left in the
-// folder, and a pipe is copied whole however its writer cuts it.
+// are POSIX ones: the folder given holds the file, no name of it is ever
+// left there, and a pipe is copied whole however its writer cuts it; and
+// TMPDIR, which names that folder, as the environment gives it to the run.
 #include "TestFiles.h"
 #include "convert/InputCopy.h"
 #include "platform/Platform.h"
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -17,19 +19,23 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::TScratchDir;
 
-// Points TMPDIR at a folder for as long as it lives.
-class TTemporaryFolder {
+// Sets TMPDIR to a value, or unsets it, for as long as it lives.
+class TTmpdirSetting {
   public:
-    explicit TTemporaryFolder(const fs::path& Folder) {
+    explicit TTmpdirSetting(const char* Folder) {
         if (const char* Old = std::getenv("TMPDIR")) {
             Saved = Old;
             HadOne = true;
         }
-        setenv("TMPDIR", Folder.c_str(), 1);
+        if (Folder != nullptr) {
+            setenv("TMPDIR", Folder, 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
     }
-    TTemporaryFolder(const TTemporaryFolder&) = delete;
-    TTemporaryFolder& operator=(const TTemporaryFolder&) = delete;
-    ~TTemporaryFolder() {
+    TTmpdirSetting(const TTmpdirSetting&) = delete;
+    TTmpdirSetting& operator=(const TTmpdirSetting&) = delete;
+    ~TTmpdirSetting() {
         if (HadOne) {
             setenv("TMPDIR", Saved.c_str(), 1);
         } else {
@@ -48,9 +54,9 @@ bool FolderIsEmpty(const fs::path& Folder) {
 
 TEST(CreateTemporaryFile, IsReadableWritableAndHasNoNameInTheFolder) {
     const TScratchDir Scratch("kolvanta-temporary-");
-    const TTemporaryFolder Folder(Scratch.Dir());
     platform::THandle Handle = platform::NoHandle;
-    ASSERT_EQ(platform::CreateTemporaryFile(Handle), platform::TextResult::Ok);
+    ASSERT_EQ(platform::CreateTemporaryFile(Scratch.Dir().string(), Handle),
+              platform::TextResult::Ok);
     EXPECT_TRUE(FolderIsEmpty(Scratch.Dir()));
     const std::string Bytes = "a;b\r\n\x1A\xFF";
     EXPECT_EQ(platform::WriteBlock(Handle, Bytes.data(), Bytes.size()), platform::TextResult::Ok);
@@ -67,9 +73,9 @@ TEST(CreateTemporaryFile, IsReadableWritableAndHasNoNameInTheFolder) {
 
 TEST(CreateTemporaryFile, FolderThatDoesNotExistIsRefused) {
     const TScratchDir Scratch("kolvanta-temporary-");
-    const TTemporaryFolder Folder(Scratch.Dir() / "missing");
     platform::THandle Handle = platform::NoHandle;
-    EXPECT_EQ(platform::CreateTemporaryFile(Handle), platform::TextResult::FileNotFound);
+    EXPECT_EQ(platform::CreateTemporaryFile((Scratch.Dir() / "missing").string(), Handle),
+              platform::TextResult::FileNotFound);
     EXPECT_EQ(Handle, platform::NoHandle);
 }
 
@@ -77,7 +83,6 @@ TEST(CreateTemporaryFile, FolderThatDoesNotExistIsRefused) {
 // than a pipe holds in all, and a Ctrl-Z after which it goes on writing.
 TEST(CopyInput, CopiesAPipeToItsFirstCtrlZAndLeavesNoFile) {
     const TScratchDir Scratch("kolvanta-temporary-");
-    const TTemporaryFolder Folder(Scratch.Dir());
     std::string Before;
     for (int Line = 0; Line < 200000; ++Line) {
         Before += "item-" + std::to_string(Line) + ";" + std::to_string(Line % 97) + "\n";
@@ -101,7 +106,7 @@ TEST(CopyInput, CopiesAPipeToItsFirstCtrlZAndLeavesNoFile) {
     In.Handle = Ends[0];
     In.Mode = TStreamMode::Reading;
     TInputCopy Copy;
-    const TByteSource Source = CopyInput(In, Copy);
+    const TByteSource Source = CopyInput(In, Copy, Scratch.Dir().string());
     Writer.join();
     ASSERT_EQ(Source.Size, Before.size());
     std::string Back(Before.size(), '\0');
@@ -110,6 +115,25 @@ TEST(CopyInput, CopiesAPipeToItsFirstCtrlZAndLeavesNoFile) {
     EXPECT_EQ(Got, Before.size());
     EXPECT_TRUE(Back == Before);
     EXPECT_TRUE(FolderIsEmpty(Scratch.Dir()));
+}
+
+// Unset and set to nothing are told apart; the bytes come as they are.
+TEST(ReadEnvironmentVariable, TellsUnsetFromEmptyAndKeepsTheBytes) {
+    struct TCase {
+        const char* Value;
+        std::optional<std::string> Read;
+    };
+    const TCase Cases[] = {
+        {nullptr, std::nullopt},
+        {"", std::string()},
+        {"/var/tmp", std::string("/var/tmp")},
+        {"/tmp/caf\xC3\xA9 \xFF;x", std::string("/tmp/caf\xC3\xA9 \xFF;x")},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Value == nullptr ? "(unset)" : Case.Value);
+        const TTmpdirSetting Folder(Case.Value);
+        EXPECT_EQ(platform::ReadEnvironmentVariable("TMPDIR"), Case.Read);
+    }
 }
 } // namespace
 } // namespace kolvanta

@@ -1,7 +1,7 @@
 // The Windows layer: names with backslashes and drive letters, the share
 // modes of the two opens, the existence test, the error numbers, the
-// splitting of the UTF-16 command line, the code page conversion and the
-// temporary file.
+// splitting of the UTF-16 command line, the code page conversion, the
+// temporary file and the reading of an environment variable.
 #include "TestSupport.h"
 #include "platform/Platform.h"
 #include "platform/PlatformWin32.h"
@@ -14,8 +14,15 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
 namespace kolvanta {
 namespace {
@@ -416,10 +423,10 @@ TEST(Win32Process, AMissingStandardHandleIsNotWrittenTo) {
 // The temporary file has a name while it is open, the system removes it
 // when the handle goes, and no one else may open it meanwhile.
 TEST_F(Win32Files, TemporaryFileGoesWhenItsHandleCloses) {
-    ASSERT_EQ(_putenv_s("TMPDIR", Dir.string().c_str()), 0);
+    const std::u8string Folder = Dir.u8string();
     platform::THandle Handle = platform::NoHandle;
-    const platform::TextResult Created = platform::CreateTemporaryFile(Handle);
-    _putenv_s("TMPDIR", "");
+    const platform::TextResult Created =
+        platform::CreateTemporaryFile(std::string(Folder.begin(), Folder.end()), Handle);
     ASSERT_EQ(Created, platform::TextResult::Ok);
     const std::string Bytes = "a;b\r\n\x1A\xFF";
     EXPECT_EQ(platform::WriteBlock(Handle, Bytes.data(), Bytes.size()), platform::TextResult::Ok);
@@ -449,6 +456,29 @@ TEST(Win32Process, CapturesTheCallChain) {
     }
     EXPECT_EQ(platform::CaptureCallChain(Addresses, 1), 1);
     EXPECT_EQ(platform::CaptureCallChain(Addresses, 0), 0);
+}
+
+// Unset and set to nothing are told apart, UTF-16 comes back as UTF-8, and
+// a value longer than the first guess of its room is read whole.
+TEST(Win32Environment, ReadsAVariableAsUtf8) {
+    const wchar_t* const Name = L"KOLVANTA_TEST_VARIABLE";
+    struct TCase {
+        const wchar_t* Value;
+        std::optional<std::string> Read;
+    };
+    const std::wstring Long(1000, L'x');
+    const TCase Cases[] = {
+        {nullptr, std::nullopt},
+        {L"", std::string()},
+        {L"C:\\Temp", std::string("C:\\Temp")},
+        {L"caf\u00E9 \u20AC", std::string("caf\xC3\xA9 \xE2\x82\xAC")},
+        {Long.c_str(), std::string(1000, 'x')},
+    };
+    for (const TCase& Case : Cases) {
+        ASSERT_TRUE(SetEnvironmentVariableW(Name, Case.Value));
+        EXPECT_EQ(platform::ReadEnvironmentVariable("KOLVANTA_TEST_VARIABLE"), Case.Read);
+    }
+    SetEnvironmentVariableW(Name, nullptr);
 }
 } // namespace
 } // namespace kolvanta

@@ -1,6 +1,10 @@
 #include "run/Settings.h"
 
+#include "convert/ThreadCount.h"
+
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +62,137 @@ TEST(ParseProgressSetting, KnowsZeroAndOneOnly) {
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(std::string(Case.Text));
         EXPECT_EQ(ParseProgressSetting(Case.Text), Case.Setting);
+    }
+}
+
+// The warning each rejected KOLVANTA_THREADS names, after the count used.
+std::string NotACount(std::string_view Shown, std::string_view Instead) {
+    return "Warning: KOLVANTA_THREADS=\"" + std::string(Shown) +
+           "\" is not a whole number from 1 to 32; " + std::string(Instead);
+}
+
+TEST(ParseEnvironment, ThreadsGiveTheirCountOrAWarningNamingTheCountUsed) {
+    const std::string Long = "12345678901234567890123456789012345678901234567890";
+    struct TCase {
+        std::optional<std::string> Text;
+        unsigned Threads;
+        // The count taken instead, which the warning names.
+        unsigned Used;
+        std::string Warning;
+    };
+    const TCase Cases[] = {
+        {std::nullopt, 0, 1, ""},
+        {"4", 4, 1, ""},
+        {"32", 32, 8, ""},
+        {"abc", 0, 1, NotACount("abc", "1 thread is used instead.")},
+        {"abc", 0, 8, NotACount("abc", "8 threads are used instead.")},
+        {"", 0, 1, NotACount("", "1 thread is used instead.")},
+        {"0", 0, 2, NotACount("0", "2 threads are used instead.")},
+        {"33", 0, 1, NotACount("33", "1 thread is used instead.")},
+        // A long value is cut to its first 40 bytes.
+        {Long, 0, 1, NotACount(Long.substr(0, 40) + "...", "1 thread is used instead.")},
+        {Long.substr(0, 40), 0, 1, NotACount(Long.substr(0, 40), "1 thread is used instead.")},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text.value_or("(unset)"));
+        const TEnvironmentSettings Settings = ParseEnvironment({.Threads = Case.Text});
+        EXPECT_EQ(Settings.Threads, Case.Threads);
+        EXPECT_EQ(ThreadWarning(Settings, Case.Used), Case.Warning);
+        // The other variables keep their defaults and warn about nothing.
+        EXPECT_TRUE(Settings.Progress);
+        EXPECT_EQ(Settings.Step, TBlockStep::Chosen);
+        EXPECT_EQ(ProgressWarning(Settings), "");
+        EXPECT_EQ(CpuWarning(Settings), "");
+    }
+}
+
+TEST(ParseEnvironment, ProgressIsOffOnlyForZero) {
+    const std::string Invalid = "\" is neither 0 nor 1; the progress line is shown on a terminal.";
+    struct TCase {
+        std::optional<std::string> Text;
+        bool Progress;
+        std::string Warning;
+    };
+    const TCase Cases[] = {
+        {std::nullopt, true, ""},
+        {"0", false, ""},
+        {"1", true, ""},
+        {"yes", true, "Warning: KOLVANTA_PROGRESS=\"yes" + Invalid},
+        {"", true, "Warning: KOLVANTA_PROGRESS=\"" + Invalid},
+        {"00", true, "Warning: KOLVANTA_PROGRESS=\"00" + Invalid},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text.value_or("(unset)"));
+        const TEnvironmentSettings Settings = ParseEnvironment({.Progress = Case.Text});
+        EXPECT_EQ(Settings.Progress, Case.Progress);
+        EXPECT_EQ(ProgressWarning(Settings), Case.Warning);
+        EXPECT_EQ(ThreadWarning(Settings, 1), "");
+        EXPECT_EQ(CpuWarning(Settings), "");
+    }
+}
+
+TEST(ParseEnvironment, CpuKnowsBaselineAlone) {
+    const std::string NotBaseline =
+        "\" is not baseline; the fastest step this processor runs is used.";
+    struct TCase {
+        std::optional<std::string> Text;
+        TBlockStep Step;
+        std::string Warning;
+    };
+    const TCase Cases[] = {
+        {std::nullopt, TBlockStep::Chosen, ""},
+        {"baseline", TBlockStep::Baseline, ""},
+        {"BASELINE", TBlockStep::Chosen, "Warning: KOLVANTA_CPU=\"BASELINE" + NotBaseline},
+        {"old", TBlockStep::Chosen, "Warning: KOLVANTA_CPU=\"old" + NotBaseline},
+        {"", TBlockStep::Chosen, "Warning: KOLVANTA_CPU=\"" + NotBaseline},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text.value_or("(unset)"));
+        const TEnvironmentSettings Settings = ParseEnvironment({.Cpu = Case.Text});
+        EXPECT_EQ(Settings.Step, Case.Step);
+        EXPECT_EQ(CpuWarning(Settings), Case.Warning);
+        EXPECT_EQ(ThreadWarning(Settings, 1), "");
+        EXPECT_EQ(ProgressWarning(Settings), "");
+    }
+}
+
+TEST(ParseEnvironment, TemporaryFolderIsEmptyForTheSystemsOwn) {
+    struct TCase {
+        std::optional<std::string> Text;
+        std::string Folder;
+    };
+    const TCase Cases[] = {
+        {std::nullopt, ""},
+        {"", ""},
+        {"/var/tmp", "/var/tmp"},
+        {"C:\\Temp dir\\", "C:\\Temp dir\\"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text.value_or("(unset)"));
+        EXPECT_EQ(ParseEnvironment({.TemporaryFolder = Case.Text}).TemporaryFolder, Case.Folder);
+    }
+}
+
+// A count that is set wins over the input's size, however small; without
+// one the size decides. None of these warns.
+TEST(ChooseThreadCount, TakesTheSetCountElseTheDefaultForTheSize) {
+    struct TCase {
+        std::optional<std::string> Text;
+        std::uint64_t Size;
+        unsigned Threads;
+    };
+    const TCase Cases[] = {
+        {"3", 0, 3},
+        {"3", std::uint64_t{1} << 40, 3},
+        {"1", std::uint64_t{1} << 40, 1},
+        {std::nullopt, 0, 1},
+        {std::nullopt, SmallInput - 1, 1},
+        {std::nullopt, SmallInput, DefaultThreadCount(SmallInput)},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Text.value_or("(unset)") << ", " << Case.Size);
+        EXPECT_EQ(ChooseThreadCount(ParseEnvironment({.Threads = Case.Text}), Case.Size),
+                  Case.Threads);
     }
 }
 } // namespace

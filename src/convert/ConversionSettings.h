@@ -1,0 +1,29 @@
+// What a conversion is told: the separator and whether the first record is
+// left out, how many threads it runs on, which block step its scans take,
+// and the sizes that cut its work, which tests make tiny so that a chunk,
+// window or buffer edge falls between any two bytes.
+#pragma once
+#include "convert/BlockStepChoice.h"
+
+#include <cstddef>
+
+namespace kolvanta {
+inline constexpr std::size_t DefaultChunkSize = std::size_t{256} << 10;
+// A window holds its chunk and this much more, so that the line that runs
+// past the chunk's end usually needs no second read.
+inline constexpr std::size_t WindowSlack = std::size_t{64} << 10;
+inline constexpr std::size_t DefaultOutputBuffer = std::size_t{1} << 20;
+
+struct TConversionSettings {
+    char Separator = ';';
+    bool SkipFirstLine = false;
+    // Threads, the calling one included; 0 chooses by the input's size
+    // (DefaultThreadCount).
+    unsigned Threads = 0;
+    // The scans' block step: Chosen takes the best the processor runs.
+    TBlockStep Step = TBlockStep::Chosen;
+    std::size_t ChunkSize = DefaultChunkSize;
+    std::size_t WindowSize = DefaultChunkSize + WindowSlack;
+    std::size_t OutputBufferSize = DefaultOutputBuffer;
+};
+} // namespace kolvanta

@@ -1,0 +1,116 @@
+// The threads of a conversion and what each works with. The calling thread
+// works too, so one thread always works, whatever limits refuse to the
+// others.
+//
+// A pass is a type with four members: Acquire(Worker), which takes what
+// a worker needs for the pass through allocations that may be refused
+// (bytes/MemoryBlock.h) and says whether it got it; HelpersStarted(Count),
+// told how many threads besides the calling one run the pass, before the
+// calling thread starts on it; Run<TStep>(Worker), the pass's work on one
+// thread with the block step TStep; and Fail(Failure), which records the
+// first failure of any thread. Every
+// worker takes its memory before its first chunk: the calling thread
+// first, then one worker after another before its thread starts. The first
+// that is refused, or whose thread cannot be started, leaves its share and
+// that of every worker after it to those already running. So a pass fails
+// for memory only when the calling thread cannot have its own, and a larger
+// address space never converts on fewer threads.
+#pragma once
+#include "bytes/ByteScan.h"
+#include "bytes/ByteSource.h"
+#include "convert/BlockStepChoice.h"
+#include "convert/FailureLatch.h"
+#include "output/ColumnMeasure.h"
+#include "output/LineFormatter.h"
+#include "table/LineScanner.h"
+
+#include <cstddef>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace kolvanta {
+// Thrown in a thread that stops because another one failed.
+struct TStopped {};
+
+// Each worker starts on a cache line of its own (and so ends before the
+// next one's), since every thread writes its own scanner and formatter
+// state all the time: two workers sharing a line made the threads wait on
+// each other's writes.
+inline constexpr std::size_t CacheLineSize = 64;
+struct alignas(CacheLineSize) TWorker {
+    // The calling thread's worker, the only one that draws the progress line.
+    bool Draws = false;
+    TLineScanner Scanner;
+    TColumnMeasure Measure;
+    TLineFormatter Formatter;
+};
+
+// Gives back what a worker took for a pass, its column measures aside, so
+// that what the next step allocates does not depend on how many threads
+// the pass before had.
+void ReleaseWorker(TWorker& Worker);
+
+#if KOLVANTA_AVX2_STEP
+// The pass's run with TStep, which is TAvx2Step, in a function compiled for
+// AVX2, so that what the compiler inlines into it is compiled so too; the
+// step is a parameter so that the instantiation's name says which it runs.
+template <typename TPass, typename TStep>
+KOLVANTA_AVX2_FUNCTION void RunCompiledForAvx2(TPass& Pass, TWorker& Worker) {
+    Pass.template Run<TStep>(Worker);
+}
+#endif
+
+// Runs the pass on the worker with Step, each pass instantiated once for
+// each step, and records what makes it fail.
+template <typename TPass> void RunGuarded(TPass& Pass, TWorker& Worker, TBlockStep Step) {
+    try {
+#if KOLVANTA_AVX2_STEP
+        if (Step == TBlockStep::Avx2) {
+            RunCompiledForAvx2<TPass, TAvx2Step>(Pass, Worker);
+            return;
+        }
+#endif
+        Pass.template Run<TBaselineStep>(Worker);
+    } catch (const TIoFailure& Failure) {
+        Pass.Fail(TPassFailure{Failure.Code, false});
+    } catch (const TStopped&) {
+    }
+}
+
+// Runs the pass on the first Count workers: the calling thread on the
+// first, a thread of its own each of the others that gets its memory and
+// can be started, until the first that cannot. The calling thread's memory
+// refused fails the pass as out of memory.
+template <typename TPass>
+void RunWorkers(std::vector<TWorker>& Workers, std::size_t Count, TPass& Pass, TBlockStep Step) {
+    if (!Pass.Acquire(Workers[0])) {
+        Pass.Fail(TPassFailure{TextResult::Ok, true});
+        return;
+    }
+    std::vector<std::thread> Threads;
+    Threads.reserve(Count);
+    for (std::size_t Index = 1; Index < Count; ++Index) {
+        TWorker& Worker = Workers[Index];
+        if (!Pass.Acquire(Worker)) {
+            ReleaseWorker(Worker);
+            break;
+        }
+        try {
+            Threads.emplace_back(RunGuarded<TPass>, std::ref(Pass), std::ref(Worker), Step);
+        } catch (const std::system_error&) {
+            ReleaseWorker(Worker);
+            break;
+        }
+    }
+    Pass.HelpersStarted(Threads.size());
+    RunGuarded(Pass, Workers[0], Step);
+    for (std::thread& Thread : Threads) {
+        Thread.join();
+    }
+    for (std::size_t Index = 1; Index < Count; ++Index) {
+        ReleaseWorker(Workers[Index]);
+    }
+}
+} // namespace kolvanta
