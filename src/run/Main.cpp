@@ -34,6 +34,9 @@ int main(int ArgCount, char** ArgValues) {
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory();
     } catch (const std::length_error&) {
+        // A container asked to grow beyond the most it can ever hold (a
+        // table of more columns than its size type counts) throws this
+        // before any allocation is tried: it is memory all the same.
         ReportOutOfMemory();
     }
 }

@@ -1,7 +1,9 @@
-// The text streams through which every file and the console are read and
-// written. Lines end at LF, CR or CR LF, a Ctrl-Z byte ends the input, every
-// line written ends in CR LF. Named files are read and written byte for byte
-// in big blocks; text for the console is converted to its code page.
+// The text streams: the console's two, the help file read line by line, and
+// the conversion's two files, which a stream opens and closes while the
+// engine reads and writes their handles in big blocks itself. Lines end at
+// LF, CR or CR LF, a Ctrl-Z byte ends the input, every line written ends in
+// CR LF. Named files are read and written byte for byte; text for the
+// console is converted to its code page.
 //
 // Opening reports failure as a result that the caller maps to its own code.
 // Every other operation is checked: a failure writes the failure report to

@@ -155,6 +155,9 @@ TEST(UsableBlockStep, AStepTheProcessorLacksBecomesTheBaseline) {
     EXPECT_EQ(UsableBlockStep(TBlockStep::Baseline), TBlockStep::Baseline);
     EXPECT_EQ(UsableBlockStep(TBlockStep::Avx2),
               ProcessorRunsAvx2() ? TBlockStep::Avx2 : TBlockStep::Baseline);
+    // Chosen is the best the processor runs, whatever the environment says.
+    EXPECT_EQ(UsableBlockStep(TBlockStep::Chosen),
+              ProcessorRunsAvx2() ? TBlockStep::Avx2 : TBlockStep::Baseline);
 }
 
 // The input rewritten between the passes, its modification time put back
