@@ -44,6 +44,17 @@ std::size_t FillBlock(TextStream& Stream, char* Block, std::uint64_t CopiedBefor
     }
     return Filled;
 }
+// Whether Size bytes more of the copy leave its file system at least
+// CopyRoomShare of its size free for everyone else. Where the free space
+// cannot be asked, the write itself finds out.
+bool LeavesRoom(const TInputCopy& Copy, std::size_t Size) {
+    std::uint64_t Free = 0;
+    std::uint64_t Total = 0;
+    if (platform::QueryFreeSpace(Copy.Handle, Free, Total) != TextResult::Ok) {
+        return true;
+    }
+    return Free >= Size && Free - Size >= Total / CopyRoomShare;
+}
 } // namespace
 
 TByteSource CopyInput(TextStream& Stream, TInputCopy& Copy, std::string_view TemporaryFolder) {
@@ -57,6 +68,9 @@ TByteSource CopyInput(TextStream& Stream, TInputCopy& Copy, std::string_view Tem
         const std::size_t Filled = FillBlock(Stream, Block.get(), Copy.Size, Ended);
         if (Filled == 0) {
             break;
+        }
+        if (!LeavesRoom(Copy, Filled)) {
+            ReportFailure(TextResult::DiskFull);
         }
         const TextResult Written = platform::WriteBlock(Copy.Handle, Block.get(), Filled);
         if (Written != TextResult::Ok) {

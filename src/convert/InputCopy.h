@@ -18,6 +18,11 @@ namespace kolvanta {
 // pieces a pipe gives.
 inline constexpr std::size_t CopyBlockSize = std::size_t{1} << 20;
 
+// The copy stops before the file system that holds it has less than one
+// part in this many of its size free: an endless input (a link to
+// /dev/zero) must not fill the disk that every other process shares.
+inline constexpr std::uint64_t CopyRoomShare = 20;
+
 // Owns the temporary file; closing it is what removes the file.
 struct TInputCopy {
     TInputCopy() = default;
@@ -34,7 +39,8 @@ struct TInputCopy {
 // returns the copy as a source. The file lies in TemporaryFolder, or where
 // that is empty in the system's own temporary folder. The progress line
 // shows the bytes read. A failure is checked like any stream operation: the
-// failure report, exit status 217; a full temporary folder reads "Disk
-// Full", as a full output disk does.
+// failure report, exit status 217; a full temporary folder, or one that the
+// next block would leave with less than its CopyRoomShare free, reads "Disk
+// Full", as a full output disk does. The copy is gone once the run ends.
 TByteSource CopyInput(TextStream& Stream, TInputCopy& Copy, std::string_view TemporaryFolder = {});
 } // namespace kolvanta

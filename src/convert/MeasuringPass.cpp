@@ -150,8 +150,8 @@ THeaderLine SkipHeaderLine(TWorker& Worker, const TPassInput& Input) {
     return Scan.Line;
 }
 
-TMeasured AnalyseColumns(std::vector<TWorker>& Workers, const TPassInput& Input,
-                         TInputRange Range, TOutputEmptying* Emptying) {
+TMeasured AnalyseColumns(std::vector<TWorker>& Workers, const TPassInput& Input, TInputRange Range,
+                         TOutputEmptying* Emptying) {
     TMeasuringPass Pass{Input, Emptying, {}, {}, {}, {}, {}};
     TMeasured Measured;
     for (;;) {

@@ -27,7 +27,8 @@ bool WaitForTurn(TOrderedOutput& Output, std::uint64_t Chunk, const TPassProgres
         }
         // A slow output keeps the drawing thread waiting for most of the
         // pass, while the others write; the line moves on meanwhile.
-        while (Draw != nullptr && !Output.TurnChanged.wait_for(Hold, ProgressRedrawInterval, Ready)) {
+        while (Draw != nullptr &&
+               !Output.TurnChanged.wait_for(Hold, ProgressRedrawInterval, Ready)) {
             Hold.unlock();
             DrawProgress(*Draw);
             Hold.lock();

@@ -17,9 +17,12 @@ namespace kolvanta {
 inline constexpr std::uint64_t NoTurn = ~std::uint64_t{0};
 
 struct TOrderedOutput {
-    explicit TOrderedOutput(const TOutputSink& Target) : Sink(Target) {}
+    TOrderedOutput(const TOutputSink& Target, std::uint64_t Total)
+        : Sink(Target), Space(PlanSinkSpace(Total)) {}
 
     TOutputSink Sink;
+    // Written only by the thread whose turn it is.
+    TSinkSpace Space;
     // Changes once a chunk, under the lock; a thread whose turn it is sees
     // so without taking it.
     std::atomic<std::uint64_t> Turn{0};

@@ -21,15 +21,29 @@ struct TMemorySink {
 
 using TOutputSink = std::variant<TFileSink, TMemorySink>;
 
-// Appends Size bytes; a write that fails throws TIoFailure (Disk Full, as
-// every refused write of the output reads).
-void WriteToSink(const TOutputSink& Sink, const char* Bytes, std::size_t Size);
+// Disk set aside for a file sink ahead of its writer, a step at a time, so
+// that the file system need not look for room write by write, and a run
+// killed outright holds at most one step beyond the bytes it wrote (a stop
+// that the program sees gives back all of it). Only a hint: after the
+// first refusal no more is asked.
+inline constexpr std::uint64_t ReservationStep = std::uint64_t{64} << 20;
 
-// Sets Size bytes of disk aside for a file sink, so that the file system
-// need not look for room write by write; true when it did. Only a hint: a
-// refusal changes nothing.
-bool ReserveSinkSpace(const TOutputSink& Sink, std::uint64_t Size);
+struct TSinkSpace {
+    // Bytes the sink will hold in the end, written so far, set aside so far.
+    std::uint64_t Total = 0;
+    std::uint64_t Written = 0;
+    std::uint64_t ReservedTo = 0;
+    bool Refused = false;
+};
 
-// Gives back what ReserveSinkSpace set aside beyond the bytes written.
-void ReleaseSinkSpace(const TOutputSink& Sink);
+// Space for a sink that will hold Total bytes, none written yet.
+TSinkSpace PlanSinkSpace(std::uint64_t Total);
+
+// Appends Size bytes, setting the next steps aside first where they are
+// due; a write that fails throws TIoFailure (Disk Full, as every refused
+// write of the output reads).
+void WriteToSink(const TOutputSink& Sink, TSinkSpace& Space, const char* Bytes, std::size_t Size);
+
+// Gives back what was set aside beyond the bytes written.
+void ReleaseSinkSpace(const TOutputSink& Sink, const TSinkSpace& Space);
 } // namespace kolvanta

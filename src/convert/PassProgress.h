@@ -14,8 +14,7 @@ struct TPassProgress {
     std::atomic<std::uint64_t> Done{0};
 };
 
-inline void StartPassProgress(TPassProgress& Progress, TProgressPhase Phase,
-                              std::uint64_t Total) {
+inline void StartPassProgress(TPassProgress& Progress, TProgressPhase Phase, std::uint64_t Total) {
     Progress.Phase = Phase;
     Progress.Total = Total;
     Progress.Done.store(0);

@@ -34,9 +34,7 @@ TConversionOutcome Changed() {
 }
 
 // The writing pass over what the measuring pass found, once it found any
-// column. The output's size is known now: set aside, the file system need
-// not look for room write by write; a run that stops short keeps no disk
-// beyond what it wrote.
+// column.
 std::optional<TPassFailure> WriteMeasured(std::vector<TWorker>& Workers, const TPassInput& Input,
                                           TMeasured& Measured, const TOutputSink& Sink) {
     std::vector<TCellStart> Cells = std::move(Measured.Columns);
@@ -48,12 +46,7 @@ std::optional<TPassFailure> WriteMeasured(std::vector<TWorker>& Workers, const T
     Layout.Cells = Cells.data();
     Layout.ColumnCount = ColumnCount;
     Layout.OutputSize = Measured.Records * OutputLineLength(Cells.data(), ColumnCount);
-    const bool Reserved = ReserveSinkSpace(Sink, Layout.OutputSize);
-    const std::optional<TPassFailure> Failure = WriteAlignedTable(Workers, Input, Layout, Sink);
-    if (Failure && Reserved) {
-        ReleaseSinkSpace(Sink);
-    }
-    return Failure;
+    return WriteAlignedTable(Workers, Input, Layout, Sink);
 }
 } // namespace
 

@@ -93,7 +93,7 @@ void RunWorkers(std::vector<TWorker>& Workers, std::size_t Count, TPass& Pass, T
     Threads.reserve(Count);
     for (std::size_t Index = 1; Index < Count; ++Index) {
         TWorker& Worker = Workers[Index];
-        if (!Pass.Acquire(Worker)) {
+        if (!Pass.Acquire(Worker) || !platform::MayStartThread()) {
             ReleaseWorker(Worker);
             break;
         }

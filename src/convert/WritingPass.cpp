@@ -47,7 +47,7 @@ struct TChunkLines final : TLineOutput {
 
     void TakeLines(const char* Bytes, std::size_t Size) override {
         WaitInTurn(Pass, Chunk, Draws);
-        WriteToSink(Pass.Output.Sink, Bytes, Size);
+        WriteToSink(Pass.Output.Sink, Pass.Output.Space, Bytes, Size);
         AddProgress(Pass.Progress, Size);
     }
 
@@ -83,11 +83,13 @@ template <typename TStep> void TWritingPass::Run(TWorker& Worker) {
 std::optional<TPassFailure> WriteAlignedTable(std::vector<TWorker>& Workers,
                                               const TPassInput& Input, const TTableLayout& Layout,
                                               const TOutputSink& Sink) {
-    TWritingPass Pass{Input, Layout, TOrderedOutput(Sink), {}, {}, {}};
+    TWritingPass Pass{Input, Layout, TOrderedOutput(Sink, Layout.OutputSize), {}, {}, {}};
     StartPassProgress(Pass.Progress, TProgressPhase::Writing, Layout.OutputSize);
     StartChunks(Pass.Queue, Layout.Range, Input.Settings.ChunkSize);
     RunWorkers(Workers, ThreadsFor(Pass.Queue, Workers.size()), Pass, Input.Step);
     if (Pass.Latch.Failed.load()) {
+        // A run that stops short keeps no disk beyond what it wrote.
+        ReleaseSinkSpace(Sink, Pass.Output.Space);
         return Pass.Latch.Failure;
     }
     return std::nullopt;

@@ -28,8 +28,7 @@ struct TTableLayout {
 
 // The scanner's window over the input up to Limit and the formatter's
 // buffer; false when some of it is refused.
-[[nodiscard]] bool AcquireForWriting(TWorker& Worker, const TPassInput& Input,
-                                     std::uint64_t Limit);
+[[nodiscard]] bool AcquireForWriting(TWorker& Worker, const TPassInput& Input, std::uint64_t Limit);
 
 // Writes the table's lines to Sink. A chunk whose record count differs from
 // the measuring pass's, or a Ctrl-Z where that pass did not end the input,
