@@ -1,6 +1,8 @@
-// Searches for bytes eight at a time: the line scan of the text streams and
-// the separator search of the field splitter both look at every input byte,
-// so they test whole 64-bit words and single bytes only near a hit.
+// The byte searches the scans share. Every input byte passes through them,
+// so they test a 64-bit word of eight bytes or a block of 64 at once, and
+// single bytes only near a hit: what ends a line (one byte, a word, a block
+// with a separator), a byte sought in a span, the block step of the scans
+// (portable, or AVX2 chosen at run time), and the short copy of a value.
 #pragma once
 #include <bit>
 #include <cstdint>
@@ -22,8 +24,15 @@ namespace kolvanta {
 // The byte that ends the input wherever it stands.
 inline constexpr char CtrlZ = 0x1A;
 
+// What ends a line: LF, CR, or a Ctrl-Z, which ends the input as well. The
+// word and block forms below test the same three bytes.
+inline constexpr bool IsLineEnd(char Byte) {
+    return Byte == '\n' || Byte == '\r' || Byte == CtrlZ;
+}
+
 inline constexpr std::uint64_t EveryByte = 0x0101010101010101ULL;
 inline constexpr std::uint64_t LowBits = 0x7F7F7F7F7F7F7F7FULL;
+inline constexpr std::uint64_t HighBits = ~LowBits;
 
 inline std::uint64_t LoadWord(const char* Bytes) {
     std::uint64_t Word;
@@ -35,6 +44,11 @@ inline std::uint64_t LoadWord(const char* Bytes) {
 inline std::uint64_t MatchBytes(std::uint64_t Word, char Byte) {
     const std::uint64_t Diff = Word ^ (EveryByte * static_cast<unsigned char>(Byte));
     return ~(((Diff & LowBits) + LowBits) | Diff | LowBits);
+}
+
+// The high bit of every byte of Word that ends a line.
+inline std::uint64_t MatchLineEnds(std::uint64_t Word) {
+    return MatchBytes(Word, '\n') | MatchBytes(Word, '\r') | MatchBytes(Word, CtrlZ);
 }
 
 // True when some byte of Word is below Limit (at most 0x80); it may also
@@ -183,22 +197,28 @@ struct TAvx2Step {
 };
 #endif
 
-// The first LF, CR or Ctrl-Z in [Start, Stop), or Stop. Ctrl-Z is the
+// Bit I set when byte I of the 64 at Block ends a line or is Byte (a
+// separator): the block form of IsLineEnd, in the block step TStep.
+template <typename TStep> inline std::uint64_t MatchLineEndsOr(const char* Block, char Byte) {
+    return TStep::MatchBlock(Block, Byte, '\n', '\r', CtrlZ);
+}
+
+// The first byte that ends a line in [Start, Stop), or Stop. Ctrl-Z is the
 // highest of the three, so most words are passed over after one quick test.
 inline const char* FindLineEnd(const char* Start, const char* Stop) {
+    static_assert('\n' < CtrlZ && '\r' < CtrlZ);
     const char* Scan = Start;
     while (Stop - Scan >= 8) {
         const std::uint64_t Word = LoadWord(Scan);
         if (MayHoldByteBelow(Word, CtrlZ + 1)) {
-            const std::uint64_t Mask =
-                MatchBytes(Word, '\n') | MatchBytes(Word, '\r') | MatchBytes(Word, CtrlZ);
+            const std::uint64_t Mask = MatchLineEnds(Word);
             if (Mask != 0) {
                 return Scan + FirstMatch(Mask);
             }
         }
         Scan += 8;
     }
-    while (Scan != Stop && *Scan != '\n' && *Scan != '\r' && *Scan != CtrlZ) {
+    while (Scan != Stop && !IsLineEnd(*Scan)) {
         ++Scan;
     }
     return Scan;

@@ -62,6 +62,15 @@ KOLVANTA_AVX2_FUNCTION void RunCompiledForAvx2(TPass& Pass, TWorker& Worker) {
 }
 #endif
 
+// The pass's run with the portable step, in a function of its own as the
+// AVX2 one is: inlined into the guard below, its scan loop shares a
+// function with the exception handling, and lost about a tenth more
+// instructions in the writing pass to it.
+template <typename TPass, typename TStep>
+[[gnu::noinline]] void RunCompiledForBaseline(TPass& Pass, TWorker& Worker) {
+    Pass.template Run<TStep>(Worker);
+}
+
 // Runs the pass on the worker with Step, each pass instantiated once for
 // each step, and records what makes it fail.
 template <typename TPass> void RunGuarded(TPass& Pass, TWorker& Worker, TBlockStep Step) {
@@ -72,7 +81,7 @@ template <typename TPass> void RunGuarded(TPass& Pass, TWorker& Worker, TBlockSt
             return;
         }
 #endif
-        Pass.template Run<TBaselineStep>(Worker);
+        RunCompiledForBaseline<TPass, TBaselineStep>(Pass, Worker);
     } catch (const TIoFailure& Failure) {
         Pass.Fail(TPassFailure{Failure.Code, false});
     } catch (const TStopped&) {

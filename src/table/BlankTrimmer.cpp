@@ -11,11 +11,6 @@ unsigned char ByteAt(std::string_view Text, std::size_t Pos) {
     return static_cast<unsigned char>(Text[Pos]);
 }
 
-// ASCII controls, the space and delete.
-bool IsAsciiBlank(unsigned char Byte) {
-    return Byte <= 0x20 || Byte == 0x7F;
-}
-
 // Second bytes after C2: the C1 controls U+0080 to U+009F and the no-break
 // space U+00A0.
 bool IsLatinBlankTail(unsigned char Byte) {

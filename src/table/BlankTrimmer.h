@@ -1,13 +1,43 @@
-// Removes the program's fixed set of blank characters from both ends of a
-// piece of UTF-8 text: ASCII controls and space, delete, the C1 controls, the
-// no-break space, figure space, the two direction marks, the horizontal
-// ellipsis and the byte-order mark. Nothing inside the text ever changes.
+// The program's fixed set of blank characters and their removal from both
+// ends of a piece of UTF-8 text: ASCII controls and space, delete, the C1
+// controls, the no-break space, figure space, the two direction marks, the
+// horizontal ellipsis and the byte-order mark. Nothing inside the text ever
+// changes. Also the ASCII blanks a byte or a word at a time, for the scans,
+// and how a separator byte meets the blanks of two or three bytes.
 #pragma once
+#include "bytes/ByteScan.h"
+
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace kolvanta {
+// The ASCII blanks: the controls and the space (00 to LastLowBlank) and
+// delete. Visible ASCII is every other byte below 80.
+inline constexpr unsigned char LastLowBlank = 0x20;
+inline constexpr unsigned char DeleteByte = 0x7F;
+inline constexpr bool IsAsciiBlank(unsigned char Byte) {
+    return Byte <= LastLowBlank || Byte == DeleteByte;
+}
+inline constexpr bool IsVisibleAscii(unsigned char Byte) {
+    return Byte < 0x80 && !IsAsciiBlank(Byte);
+}
+
+// The same rule eight bytes at a time, for the scans that pass over words:
+// whether all eight bytes of Word are ASCII blanks from 00 to LastLowBlank
+// (a delete is left to the test of one byte), and whether all eight are
+// visible ASCII. A byte below 80 plus 7F - LastLowBlank sets its high bit
+// exactly when it is above LastLowBlank.
+inline bool AreLowAsciiBlanks(std::uint64_t Word) {
+    return (Word & HighBits) == 0 && ((Word + EveryByte * (0x7F - LastLowBlank)) & HighBits) == 0;
+}
+inline bool AreVisibleAscii(std::uint64_t Word) {
+    return (Word & HighBits) == 0 &&
+           ((Word + EveryByte * (0x7F - LastLowBlank)) & HighBits) == HighBits &&
+           MatchBytes(Word, static_cast<char>(DeleteByte)) == 0;
+}
+
 // Returns the kept middle of Text as a view into it. Only the ends are
 // examined; a byte that is not part of a well-formed sequence stops trimming.
 std::string_view TrimBlanks(std::string_view Text);

@@ -31,20 +31,14 @@ std::string_view UnquoteValue(std::string_view Value, char* Unquoted) {
     return std::string_view(Unquoted, Length);
 }
 
-namespace {
-bool IsPlainAscii(char Byte) {
-    return Byte > ' ' && Byte < 0x7F;
-}
-} // namespace
-
-// Most values are empty or start and end with a visible ASCII character, and
-// need neither trimming nor unquoting; they are taken as they are.
+// Most values are empty or have plain edges, and need neither trimming nor
+// unquoting; they are taken as they are.
 std::string_view CleanValue(std::string_view Piece, char* Unquoted, bool& Blank) {
     if (Piece.empty()) {
         Blank = true;
         return Piece;
     }
-    if (IsPlainAscii(Piece.front()) && IsPlainAscii(Piece.back()) && Piece.front() != '"') {
+    if (HasPlainEdges(Piece.front(), Piece.back())) {
         Blank = false;
         return Piece;
     }
@@ -52,5 +46,4 @@ std::string_view CleanValue(std::string_view Piece, char* Unquoted, bool& Blank)
     Blank = Trimmed.empty();
     return UnquoteValue(Trimmed, Unquoted);
 }
-
 } // namespace kolvanta

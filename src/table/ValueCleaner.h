@@ -1,7 +1,10 @@
 // Turns a piece of a line, the bytes between two separators or a separator
 // and a line end, into its value: trimmed of blanks, and freed of the double
-// quotes that frame it.
+// quotes that frame it. A piece with plain edges (HasPlainEdges) is its own
+// value, which the hot scans test without a call.
 #pragma once
+#include "table/BlankTrimmer.h"
+
 #include <array>
 #include <string_view>
 
@@ -26,15 +29,18 @@ inline constexpr unsigned char PlainEnd = 1;
 inline constexpr unsigned char PlainStart = 2;
 inline constexpr std::array<unsigned char, 256> PlainEdge = [] {
     std::array<unsigned char, 256> Table{};
-    for (unsigned Byte = 0x21; Byte < 0x7F; ++Byte) {
-        Table[Byte] = Byte == '"' ? PlainEnd : PlainEnd | PlainStart;
+    for (unsigned Byte = 0; Byte < 256; ++Byte) {
+        if (IsVisibleAscii(static_cast<unsigned char>(Byte))) {
+            Table[Byte] = Byte == '"' ? PlainEnd : PlainEnd | PlainStart;
+        }
     }
     return Table;
 }();
 
 // Whether a piece that starts with First and ends with Last (the same byte
-// for a piece of one) is its own value: two looks into a table decide it,
-// with one test, as PlainStart is PlainEnd moved up by one.
+// for a piece of one) is its own value, neither trimmed nor unquoted: two
+// looks into a table decide it, with one test, as PlainStart is PlainEnd
+// moved up by one. The one rule of a plain piece, for every cleaning.
 inline bool HasPlainEdges(char First, char Last) {
     static_assert(PlainStart == PlainEnd << 1);
     const unsigned Start = PlainEdge[static_cast<unsigned char>(First)];
@@ -42,9 +48,8 @@ inline bool HasPlainEdges(char First, char Last) {
     return (Start & (End << 1) & PlainStart) != 0;
 }
 
-// CleanValue for the pieces of the hot scans: most are empty, or start and
-// end with a visible ASCII character other than a quote, and are taken as
-// they are without a call. The scans hand each value over before they clean
+// CleanValue for the pieces of the hot scans: most are empty or have plain
+// edges, and are taken as they are without a call. The scans hand each value over before they clean
 // the next piece, so every piece may be unquoted into the same Unquoted.
 inline std::string_view CleanPiece(std::string_view Piece, char* Unquoted, bool& Blank) {
     if (Piece.empty()) {

@@ -1,8 +1,10 @@
 #include "table/BlankTrimmer.h"
 
 #include "TestSupport.h"
+#include "bytes/ByteScan.h"
 
 #include <array>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -80,6 +82,25 @@ TEST(TrimBlanks, RemovesBlanksAtBothEndsOnly) {
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(DescribeBytes(Case.Text));
         EXPECT_EQ(TrimBlanks(Case.Text), Case.Expected);
+    }
+}
+
+// The word tests of the scans against the rule for one byte: every byte
+// value at every place of a word of spaces, and of a word of letters.
+TEST(AsciiBlankWords, AgreeWithTheRuleForOneByteAtEveryPlace) {
+    for (unsigned Value = 0; Value < 256; ++Value) {
+        const auto Byte = static_cast<char>(Value);
+        const bool Visible = Value >= 0x21 && Value <= 0x7E;
+        EXPECT_EQ(IsVisibleAscii(static_cast<unsigned char>(Value)), Visible) << Value;
+        for (std::size_t Place = 0; Place < 8; ++Place) {
+            SCOPED_TRACE(testing::Message() << "byte " << Value << " at " << Place);
+            std::string Spaces(8, ' ');
+            std::string Letters(8, 'v');
+            Spaces[Place] = Byte;
+            Letters[Place] = Byte;
+            EXPECT_EQ(AreLowAsciiBlanks(LoadWord(Spaces.data())), Value <= 0x20);
+            EXPECT_EQ(AreVisibleAscii(LoadWord(Letters.data())), Visible);
+        }
     }
 }
 

@@ -202,6 +202,28 @@ TEST(ScanLines, StopsAfterTheRecordsAskedFor) {
     }
 }
 
+// A released scanner holds no memory, and readied again scans as a new one:
+// its window, its room for unquoted values, its bytes read beside the
+// window (the separator is a byte of a blank) and a long value.
+TEST(ReleaseScanner, GivesBackAllItsMemory) {
+    const std::string Bytes = "\"q\"\"\"\xA0" + std::string(40, 'w') + "\xA0z" + Nbsp + "\n";
+    const TScratchInput Input(Bytes);
+    ASSERT_TRUE(Input.Ready());
+    TLineScanner Scanner;
+    for (int Round = 0; Round < 2; ++Round) {
+        SCOPED_TRACE(testing::Message() << "round " << Round);
+        ASSERT_TRUE(PrepareScanner(Scanner, Input.Source(), Bytes.size(), '\xA0', 8));
+        TRecordingSink Sink;
+        ScanLines(Scanner, 0, Bytes.size(), true, NoPosition, Sink);
+        EXPECT_TRUE(Sink.Records == (TRecords{{"q\"", std::string(40, 'w'), "z"}}))
+            << Describe(Sink.Records);
+        ReleaseScanner(Scanner);
+        EXPECT_FALSE(Scanner.Buffer || Scanner.Unquoted || Scanner.Ahead);
+        EXPECT_EQ(Scanner.Capacity, 0u);
+        EXPECT_EQ(Scanner.Held.capacity(), std::string().capacity());
+    }
+}
+
 // Every blank of one, two and three bytes beside a separator at both ends
 // of a line, for every separator byte that can end such a blank and a few
 // that cannot. The line is trimmed as characters before it is cut:

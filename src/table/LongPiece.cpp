@@ -1,0 +1,158 @@
+#include "table/LongPiece.h"
+
+#include "bytes/ByteScan.h"
+#include "table/BlankTrimmer.h"
+#include "table/BlanksAroundSeparator.h"
+#include "table/ValueCleaner.h"
+
+#include <algorithm>
+
+namespace kolvanta {
+namespace {
+struct TLongPiece {
+    // Where the piece ends: its separator or line end, or the limit.
+    std::uint64_t End = 0;
+    // Its text without the blanks around it: [KeptStart, KeptEnd), empty
+    // (KeptStart NoPosition) when the piece is blank.
+    std::uint64_t KeptStart = NoPosition;
+    std::uint64_t KeptEnd = 0;
+};
+
+// Eight ASCII blanks from 00 to 20, none of them ending the piece.
+bool IsBlankWord(std::uint64_t Word, char Separator) {
+    return AreLowAsciiBlanks(Word) && (MatchLineEnds(Word) | MatchBytes(Word, Separator)) == 0;
+}
+
+// Eight visible ASCII characters, none of them the separator.
+bool IsVisibleWord(std::uint64_t Word, char Separator) {
+    return AreVisibleAscii(Word) && MatchBytes(Word, Separator) == 0;
+}
+
+bool EndsPiece(char Byte, char Separator) {
+    return Byte == Separator || IsLineEnd(Byte);
+}
+
+// Widens the piece's kept text to Count bytes that are not blank at At.
+void KeepBytes(TLongPiece& Piece, std::uint64_t At, std::uint64_t Count) {
+    if (Piece.KeptStart == NoPosition) {
+        Piece.KeptStart = At;
+    }
+    Piece.KeptEnd = At + Count;
+}
+
+// Byte length of the blank character at Scan, looking no further than
+// Stop; a blank is judged within the piece, so it never takes in the
+// separator that ends the piece.
+std::size_t BlankLengthInPiece(const TLineScanner& Scanner, const char* Scan, const char* Stop) {
+    std::size_t Within = static_cast<std::size_t>(Stop - Scan);
+    if (Scanner.InBlanks.Inside) {
+        Within = static_cast<std::size_t>(
+            FindByte(Scan, Scan + std::min<std::size_t>(Within, 3), Scanner.Separator) - Scan);
+    }
+    return BlankLengthAt(std::string_view(Scan, Within));
+}
+
+// Scans the window from Pos on for the end of a long piece, eight bytes at
+// a time where they are all blank or all visible, keeping Piece's text up
+// to date. Returns true with Piece.End set at the piece's end; otherwise
+// Pos is left where the window's last whole character ends.
+bool ScanPieceInWindow(const TLineScanner& Scanner, std::uint64_t& Pos, TLongPiece& Piece) {
+    const char Separator = Scanner.Separator;
+    const char* const Base = Scanner.Buffer.get();
+    const char* Scan = Base + (Pos - Scanner.WindowStart);
+    const char* const Stop = Base + Scanner.WindowSize;
+    const bool AtLimit = Scanner.WindowStart + Scanner.WindowSize == Scanner.Limit;
+    // A blank character is judged only with all its bytes in the window.
+    const char* const Safe = AtLimit ? Stop : Stop - 2;
+    const auto PositionOf = [&](const char* Byte) {
+        return Scanner.WindowStart + static_cast<std::uint64_t>(Byte - Base);
+    };
+    while (Scan < Safe) {
+        if (Stop - Scan >= 8) {
+            const std::uint64_t Word = LoadWord(Scan);
+            if (IsBlankWord(Word, Separator)) {
+                Scan += 8;
+                continue;
+            }
+            if (IsVisibleWord(Word, Separator)) {
+                KeepBytes(Piece, PositionOf(Scan), 8);
+                Scan += 8;
+                continue;
+            }
+        }
+        if (EndsPiece(*Scan, Separator)) {
+            Piece.End = PositionOf(Scan);
+            return true;
+        }
+        const std::size_t Length = BlankLengthInPiece(Scanner, Scan, Stop);
+        if (Length == 0) {
+            KeepBytes(Piece, PositionOf(Scan), 1);
+            ++Scan;
+        } else {
+            Scan += Length;
+        }
+    }
+    Pos = PositionOf(Scan);
+    return false;
+}
+
+// A piece that starts at Start and does not end within a whole window:
+// scans it to its end, tracking where its kept text begins and ends.
+TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
+    TLongPiece Piece;
+    Piece.End = Scanner.Limit;
+    std::uint64_t Pos = Start;
+    while (Pos < Scanner.Limit) {
+        const std::uint64_t WindowEnd = Scanner.WindowStart + Scanner.WindowSize;
+        if (Pos < Scanner.WindowStart || Pos >= WindowEnd ||
+            (WindowEnd - Pos < 3 && WindowEnd < Scanner.Limit)) {
+            FillWindow(Scanner, Pos);
+        }
+        if (ScanPieceInWindow(Scanner, Pos, Piece)) {
+            break;
+        }
+    }
+    return Piece;
+}
+
+// Reads the kept text [KeptStart, KeptEnd) of a long piece into Held, never
+// the blanks around it, and cleans it into its value. Blank is set when
+// nothing is kept.
+std::string_view ReadLongValue(TLineScanner& Scanner, std::uint64_t KeptStart,
+                               std::uint64_t KeptEnd, bool& Blank) {
+    if (KeptStart == NoPosition || KeptStart >= KeptEnd) {
+        Blank = true;
+        return {};
+    }
+    // Only the kept text is held, so a value framed by a long run of blanks
+    // costs no more memory than its own bytes.
+    const auto Size = static_cast<std::size_t>(KeptEnd - KeptStart);
+    Scanner.Held.reserve(Size + ValuePadding);
+    Scanner.Held.resize(Size);
+    ReadExactly(Scanner.Source, KeptStart, Scanner.Held.data(), Size);
+    // Unquoted where it lies: the value is never longer than its piece.
+    return CleanValue(Scanner.Held, Scanner.Held.data(), Blank);
+}
+} // namespace
+
+TLongValue TakeLongValue(TLineScanner& Scanner, std::uint64_t PieceStart) {
+    TLongPiece Long = ScanLongPiece(Scanner, PieceStart);
+    if (Scanner.InBlanks.Inside && Long.End < Scanner.Limit) {
+        const TTrailingBlanks Trailing = FindTrailingBlanks(Scanner, PieceStart, Long.End);
+        if (Trailing.Start != NoPosition) {
+            // Only blanks follow: the piece ends where they begin.
+            Long.KeptEnd = std::min(Long.KeptEnd, Trailing.Start);
+            Long.End = Trailing.LineEnd;
+        }
+    }
+    TLongValue Taken;
+    Taken.Value = ReadLongValue(Scanner, Long.KeptStart, Long.KeptEnd, Taken.Blank);
+    Taken.End = Long.End;
+    return Taken;
+}
+
+void ReleaseLongValue(TLineScanner& Scanner) {
+    // Swapped with a new string, as assigning an empty one keeps the memory.
+    std::string().swap(Scanner.Held);
+}
+} // namespace kolvanta

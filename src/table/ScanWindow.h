@@ -1,0 +1,166 @@
+// The scanner's state and its window over the input: bytes of bounded size
+// read at an offset, slid along as the scan goes on, and the bytes a look
+// ahead or back reads beside it. The hot scan views the window through
+// locals (TWindowView), which find the piece ends of a block of 64 at a
+// time.
+#pragma once
+#include "bytes/ByteScan.h"
+#include "bytes/ByteSource.h"
+#include "bytes/MemoryBlock.h"
+#include "table/BlankTrimmer.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kolvanta {
+inline constexpr std::uint64_t NoPosition = ~std::uint64_t{0};
+
+// The smallest window; a blank character (at most three bytes) must fit.
+inline constexpr std::size_t SmallestWindow = 4;
+// Zero bytes after the window.
+inline constexpr std::size_t WindowPadding = 64;
+// Every value handed to a sink is followed by at least this many readable
+// bytes (window padding or string capacity), so that a sink may copy a
+// short value in one fixed-size move.
+inline constexpr std::size_t ValuePadding = 16;
+static_assert(WindowPadding >= ValuePadding);
+// Bytes read ahead or back at a time beyond the window.
+inline constexpr std::size_t AheadCapacity = std::size_t{64} << 10;
+
+struct TLineScanner {
+    TByteSource Source;
+    // The input ends here: the source's size, or its first Ctrl-Z.
+    std::uint64_t Limit = 0;
+    char Separator = ';';
+    // A blank separator (a tab, a space) is trimmed from a line's end with
+    // the other blanks, so trailing empty values of such a line vanish.
+    bool BlankSeparator = false;
+    // How the separator meets the blanks of two or three bytes.
+    TSeparatorInBlanks InBlanks;
+    // The window's bytes, followed by WindowPadding zero bytes, so that the
+    // last block of 64 can be tested whole.
+    TMemoryBlock Buffer;
+    std::size_t Capacity = 0;
+    // The window: bytes [WindowStart, WindowStart + WindowSize) of the source.
+    std::uint64_t WindowStart = 0;
+    std::size_t WindowSize = 0;
+    // Values freed of doubled quotes (room for a window's bytes), and a
+    // value longer than the window, unquoted where it lies.
+    TMemoryBlock Unquoted;
+    std::string Held;
+    // Bytes that a look ahead or back needs beyond the window:
+    // [AheadStart, AheadStart + AheadSize) of the source.
+    TMemoryBlock Ahead;
+    std::uint64_t AheadStart = 0;
+    std::size_t AheadSize = 0;
+    // A look ahead from a separator inside a blank found the blanks after it
+    // to stop here, before the line's end; separators before it need none.
+    std::uint64_t BlanksStopAt = 0;
+};
+
+// Reads exactly Size bytes of Source at Offset into Out. A failed read
+// throws TIoFailure with the platform's code, a shorter one TIoFailure with
+// Invalid input: the file has changed under the scan.
+void ReadExactly(const TByteSource& Source, std::uint64_t Offset, char* Out, std::size_t Size);
+
+// Moves the window to start at Offset; a failed read throws as ReadExactly.
+void FillWindow(TLineScanner& Scanner, std::uint64_t Offset);
+
+// Reads the bytes beside the window that hold Position (below the limit):
+// from it on, or, Backward, the bytes that end with it.
+void ReadAhead(TLineScanner& Scanner, std::uint64_t Position, bool Backward);
+
+// The byte at Position (below the limit), from the window when it holds
+// it, else from the bytes read beside it. Backward says the caller walks
+// towards the input's start, so that a new read ends at Position.
+inline unsigned char PeekByte(TLineScanner& Scanner, std::uint64_t Position, bool Backward) {
+    if (Position >= Scanner.WindowStart && Position < Scanner.WindowStart + Scanner.WindowSize) {
+        return static_cast<unsigned char>(Scanner.Buffer[Position - Scanner.WindowStart]);
+    }
+    if (Position < Scanner.AheadStart || Position >= Scanner.AheadStart + Scanner.AheadSize) {
+        ReadAhead(Scanner, Position, Backward);
+    }
+    return static_cast<unsigned char>(Scanner.Ahead[Position - Scanner.AheadStart]);
+}
+
+// The scan's hot state, kept in locals so that it stays in registers: the
+// window's bytes, and the piece ends not yet passed in the current block of
+// 64 as bits. Pieces are taken in order, so each end found is the next bit.
+struct TWindowView {
+    const char* Bytes = nullptr;
+    std::size_t Size = 0;
+    std::uint64_t Start = 0;
+    // The window reaches the end of the input.
+    bool AtLimit = false;
+    std::size_t BlockBase = 0;
+    std::uint64_t Ends = 0;
+    char Separator = ';';
+};
+
+// Views the scanner's window with the piece ends from window index At on.
+template <typename TStep>
+inline void ViewWindow(const TLineScanner& Scanner, std::size_t At, TWindowView& View) {
+    View.Bytes = Scanner.Buffer.get();
+    View.Size = Scanner.WindowSize;
+    View.Start = Scanner.WindowStart;
+    View.AtLimit = Scanner.WindowStart + Scanner.WindowSize >= Scanner.Limit;
+    View.Separator = Scanner.Separator;
+    View.BlockBase = At / 64 * 64;
+    View.Ends = MatchLineEndsOr<TStep>(View.Bytes + View.BlockBase, View.Separator) &
+                (~std::uint64_t{0} << (At % 64));
+}
+
+// The next piece end, taken off the bits; the window's size when there is
+// none in the window. The zero bytes after the window are no piece ends.
+template <typename TStep> inline std::size_t TakePieceEnd(TWindowView& View) {
+    while (View.Ends == 0) {
+        View.BlockBase += 64;
+        if (View.BlockBase >= View.Size) {
+            View.BlockBase -= 64;
+            return View.Size;
+        }
+        View.Ends = MatchLineEndsOr<TStep>(View.Bytes + View.BlockBase, View.Separator);
+    }
+    const std::size_t Hit = View.BlockBase + static_cast<std::size_t>(std::countr_zero(View.Ends));
+    View.Ends &= View.Ends - 1;
+    return Hit;
+}
+
+// Views the scanner's window from window index At on, moving the window to
+// Position first when it does not hold it.
+template <typename TStep>
+inline std::size_t ViewAt(TLineScanner& Scanner, std::uint64_t Position, TWindowView& View) {
+    if (Position < Scanner.WindowStart || Position >= Scanner.WindowStart + Scanner.WindowSize) {
+        FillWindow(Scanner, Position);
+    }
+    const auto At = static_cast<std::size_t>(Position - Scanner.WindowStart);
+    ViewWindow<TStep>(Scanner, At, View);
+    return At;
+}
+
+// Views the end of the input: an empty window at the limit.
+template <typename TStep>
+inline std::size_t ViewInputEnd(TLineScanner& Scanner, TWindowView& View) {
+    if (Scanner.WindowStart != Scanner.Limit || Scanner.WindowSize != 0) {
+        FillWindow(Scanner, Scanner.Limit);
+    }
+    ViewWindow<TStep>(Scanner, 0, View);
+    return View.Size;
+}
+
+// Views the window from the end of a piece that a slow way took, the
+// separator or line end at End, or the input's end: returns its window
+// index, the window's size at the input's end.
+template <typename TStep>
+inline std::size_t ViewPieceEnd(TLineScanner& Scanner, std::uint64_t End, TWindowView& View) {
+    if (End >= Scanner.Limit) {
+        return ViewInputEnd<TStep>(Scanner, View);
+    }
+    const std::size_t At = ViewAt<TStep>(Scanner, End, View);
+    // The piece end found is the one at At itself.
+    TakePieceEnd<TStep>(View);
+    return At;
+}
+} // namespace kolvanta
