@@ -5,53 +5,66 @@
 
 namespace kolvanta {
 namespace {
-// How often a thread looks for its turn, giving way in between, before it
-// sleeps: the chunk before is most often nearly written, and waking a
-// sleeping thread takes longer than that.
-constexpr int TurnLooks = 2000;
 constexpr std::chrono::milliseconds ProgressRedrawInterval{ProgressRedrawMilliseconds};
+
+bool IsReady(std::uint64_t Turn, std::uint64_t Chunk) {
+    return Turn == Chunk || Turn == NoTurn;
+}
+
+// Sleeps until the turn is no longer Seen, the calling thread with a time
+// limit so that it can redraw the progress line meanwhile.
+void SleepWhile(TOrderedOutput& Output, std::uint64_t Seen, const TPassProgress* Draw) {
+    const auto Changed = [&] { return Output.Turn.load() != Seen; };
+    std::unique_lock<std::mutex> Hold(Output.TurnLock);
+    if (Draw == nullptr) {
+        Output.TurnChanged.wait(Hold, Changed);
+        return;
+    }
+    // A slow output keeps the drawing thread waiting for most of the pass,
+    // while the others write; the line moves on meanwhile.
+    while (!Output.TurnChanged.wait_for(Hold, ProgressRedrawInterval, Changed)) {
+        Hold.unlock();
+        DrawProgress(*Draw);
+        Hold.lock();
+    }
+}
+
+// Sets the turn and wakes every thread that sleeps for a change of it.
+void ChangeTurn(TOrderedOutput& Output, std::uint64_t From, std::uint64_t To) {
+    {
+        const std::lock_guard<std::mutex> Hold(Output.TurnLock);
+        if (From != NoTurn && Output.Turn.load() != From) {
+            return;
+        }
+        Output.Turn.store(To);
+    }
+    Output.TurnChanged.notify_all();
+}
 } // namespace
 
+// The thread whose chunk comes next stays awake, giving way, since its turn
+// comes once one chunk is written and waking up would take longer; every
+// thread further back sleeps until the turn moves, and so costs nothing
+// while it waits.
 bool WaitForTurn(TOrderedOutput& Output, std::uint64_t Chunk, const TPassProgress* Draw) {
-    for (int Look = 0; Look < TurnLooks && Output.Turn.load() != Chunk; ++Look) {
-        std::this_thread::yield();
-    }
-    if (Output.Turn.load() != Chunk) {
-        const auto Ready = [&] {
-            const std::uint64_t Turn = Output.Turn.load();
-            return Turn == Chunk || Turn == NoTurn;
-        };
-        std::unique_lock<std::mutex> Hold(Output.TurnLock);
-        if (Draw == nullptr) {
-            Output.TurnChanged.wait(Hold, Ready);
+    for (;;) {
+        const std::uint64_t Turn = Output.Turn.load();
+        if (IsReady(Turn, Chunk)) {
+            return Turn == Chunk;
         }
-        // A slow output keeps the drawing thread waiting for most of the
-        // pass, while the others write; the line moves on meanwhile.
-        while (Draw != nullptr &&
-               !Output.TurnChanged.wait_for(Hold, ProgressRedrawInterval, Ready)) {
-            Hold.unlock();
-            DrawProgress(*Draw);
-            Hold.lock();
+        if (Turn + 1 == Chunk) {
+            std::this_thread::yield();
+        } else {
+            SleepWhile(Output, Turn, Draw);
         }
     }
-    return Output.Turn.load() == Chunk;
 }
 
 void PassTurn(TOrderedOutput& Output, std::uint64_t Chunk) {
-    {
-        const std::lock_guard<std::mutex> Hold(Output.TurnLock);
-        if (Output.Turn.load() == Chunk) {
-            Output.Turn.store(Chunk + 1);
-        }
-    }
-    Output.TurnChanged.notify_all();
+    ChangeTurn(Output, Chunk, Chunk + 1);
 }
 
 void AbandonTurns(TOrderedOutput& Output) {
-    {
-        const std::lock_guard<std::mutex> Hold(Output.TurnLock);
-        Output.Turn.store(NoTurn);
-    }
-    Output.TurnChanged.notify_all();
+    ChangeTurn(Output, NoTurn, NoTurn);
 }
 } // namespace kolvanta

@@ -23,8 +23,10 @@ struct TOrderedOutput {
     TOutputSink Sink;
     // Written only by the thread whose turn it is.
     TSinkSpace Space;
-    // Changes once a chunk, under the lock; a thread whose turn it is sees
-    // so without taking it.
+    // Changes once a chunk; a thread whose turn it is sees so without a
+    // lock. A thread that must wait sleeps on TurnChanged, which every
+    // change of turn wakes (the system's futex or event behind it, no
+    // spinning on yields).
     std::atomic<std::uint64_t> Turn{0};
     std::mutex TurnLock;
     std::condition_variable TurnChanged;
