@@ -9,7 +9,7 @@
 # for every tool, three columns: the MB/s of the median, the slowest and the
 # fastest run ('-' in all three where it did not run). The header holds the
 # quoted tool title (with its thread count) in the first of its columns.
-set terminal pngcairo size 1500,680 font "sans,11" noenhanced
+set terminal pngcairo size 1700,680 font "sans,11" noenhanced
 set output ChartFile
 set datafile separator "\t"
 set datafile columnheaders
@@ -25,14 +25,16 @@ set xtics nomirror scale 0
 set ytics nomirror
 set style fill solid 0.9 noborder
 
-Tools = 8
+Tools = 10
 Width = 0.84 / Tools
 X(i) = $0 + (i - 0.5 - Tools / 2.0) * Width
 # The columns of tool i: its median, slowest and fastest MB/s.
 M(i) = 2 + 3 * (i - 1)
 Ran(i) = strcol(M(i)) ne "-"
 Value(c) = strcol(c) eq "-" ? NaN : column(c)
-array Colours[Tools] = ["#9ecae1", "#4292c6", "#08519c", "#bdbdbd", "#8c8c8c", "#525252", "#fd8d3c", "#d94801"]
+# kolvanta in blues, the two-pass copy in greys, both by thread count; the peers in orange.
+array Colours[Tools] = ["#c6dbef", "#9ecae1", "#4292c6", "#08519c", "#d9d9d9", "#bdbdbd", \
+                        "#8c8c8c", "#525252", "#fd8d3c", "#d94801"]
 
 plot for [i=1:Tools] DataFile using (X(i)):(Value(M(i))):(Width) with boxes lc rgb Colours[i] \
          title columnheader(M(i)), \

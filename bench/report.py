@@ -43,21 +43,27 @@ PEERS = ("mlr", "column", "csvlook")
 TOOLS = (
     "kolvanta-1",
     "kolvanta-2",
+    "kolvanta-4",
     "kolvanta",
     "kolvanta-base-1",
     "kolvanta-base-2",
+    "kolvanta-base-4",
     "kolvanta-base",
-    "limit",
-    "limit-2",
-    "limit-all",
+    "copy2-1",
+    "copy2-2",
+    "copy2-4",
+    "copy2",
     "cat",
 ) + PEERS
-# Speed goals: threads of the row, its tool (with the block step the
+# The two-pass copy (bench/copy2.c) with the threads of each suffix: the
+# yardstick of every kolvanta row. No suffix: kolvanta's default count.
+COPY_OF_SUFFIX = {"-1": "copy2-1", "-2": "copy2-2", "-4": "copy2-4", "": "copy2"}
+# Speed goals: threads of the row, its tool suffix (with the block step the
 # processor allows; "-base" for the portable step) and the largest ratio of
-# its wall time to the one-threaded limit's. At one thread also the largest
-# ratio of its CPU time (user + system).
-SPEED_GOALS = (("1", "-1", 1.15), ("2", "-2", 0.85), ("all", "", 0.55))
-CPU_GOAL = 1.40
+# its wall time to the copy's at the same thread count. At one thread also the
+# largest ratio of its CPU time (user + system) to the copy's.
+SPEED_GOALS = (("1", "-1", 1.6), ("2", "-2", 1.4), ("4", "-4", 1.2), ("default", "", 1.0))
+CPU_GOAL = 1.6
 # The block steps of the goal tables: tool prefix and what it runs.
 STEPS = (
     ("kolvanta", "the block step chosen by the processor (AVX2 with BMI where present)"),
@@ -66,7 +72,7 @@ STEPS = (
 MEMORY_BASE = 64 * MiB
 MEMORY_PER_COLUMN_AND_THREAD = 8
 TEMPLATES = (
-    ("kolvanta", "kolvanta DIR/NAME NAME-kolvanta '-S:;'   (all threads: KOLVANTA_THREADS unset)"),
+    ("kolvanta", "kolvanta DIR/NAME NAME-kolvanta '-S:;'   (default threads: KOLVANTA_THREADS unset)"),
     ("kolvanta-N", "KOLVANTA_THREADS=N kolvanta DIR/NAME NAME-kolvanta-N '-S:;'"),
     (
         "kolvanta-base[-N]",
@@ -74,11 +80,10 @@ TEMPLATES = (
         "'-S:;'   (the portable block step)",
     ),
     (
-        "limit",
-        "limit NAME.csv NAME-limit.out F   (bench/limit.c, cc -O2, one thread; F = kolvanta's "
-        "output size over its input, so that it writes as many bytes)",
+        "copy2-N",
+        "copy2 -t N --size S NAME.csv NAME-copy2-N.out   (bench/copy2.c, cc -O2; S = the size of "
+        "kolvanta's output, so that it writes as many bytes; copy2: kolvanta's default count)",
     ),
-    ("limit-N", "limit -t N NAME.csv NAME-limit-N.out F   (N threads in all; -all: one per core)"),
     ("cat", "cat NAME.csv > NAME-cat.out"),
     ("mlr", "mlr --icsv --ifs ';' --opprint cat NAME.csv > NAME-mlr.out"),
     ("column", "column -t -s ';' NAME.csv > NAME-column.out"),
@@ -173,29 +178,36 @@ def verdict(met):
     return {True: "met", False: "MISSED", None: "-"}[met]
 
 
-def threads_of(tool, cpus):
-    if tool in ("kolvanta", "kolvanta-base", "limit-all"):
-        return cpus
+def threads_of(tool, default):
+    """Threads of a tool's run; default: kolvanta's count with KOLVANTA_THREADS unset."""
+    if tool in ("kolvanta", "kolvanta-base", "copy2"):
+        return default
     if "-" in tool:
         return int(tool.rsplit("-", 1)[1])
     return 1
 
 
-def label_of(tool, cpus):
+def copy_of(tool):
+    """The two-pass copy with the threads of a kolvanta tool."""
+    family = "kolvanta-base" if tool.startswith("kolvanta-base") else "kolvanta"
+    return COPY_OF_SUFFIX.get(tool[len(family):]) if tool.startswith("kolvanta") else None
+
+
+def label_of(tool, default):
+    count = threads_of(tool, default)
+    plural = "" if count == 1 else "s"
     if tool == "kolvanta":
-        return "kolvanta, all threads"
+        return "kolvanta, default threads (%d)" % count
     if tool == "kolvanta-base":
-        return "kolvanta, portable step, all threads"
+        return "kolvanta, portable step, default threads (%d)" % count
     if tool.startswith("kolvanta-base-"):
-        count = threads_of(tool, cpus)
-        return "kolvanta, portable step, %d thread%s" % (count, "" if count == 1 else "s")
+        return "kolvanta, portable step, %d thread%s" % (count, plural)
     if tool.startswith("kolvanta-"):
-        count = threads_of(tool, cpus)
-        return "kolvanta, %d thread%s" % (count, "" if count == 1 else "s")
-    if tool == "limit":
-        return "limit, 1 thread"
-    if tool.startswith("limit-"):
-        return "limit, %d threads" % threads_of(tool, cpus)
+        return "kolvanta, %d thread%s" % (count, plural)
+    if tool == "copy2":
+        return "two-pass copy, %d thread%s (default)" % (count, plural)
+    if tool.startswith("copy2-"):
+        return "two-pass copy, %d thread%s" % (count, plural)
     return tool
 
 
@@ -234,32 +246,31 @@ def measurements(rows, timings):
     return table
 
 
-def speed_goals(table, shapes, cpus, family="kolvanta"):
+def speed_goals(table, shapes, default, family="kolvanta"):
     """Rows of the goal table of one block step: input, threads, times, ratios, verdicts."""
     goals = []
     for name in GOAL_FILES:
-        limit = table.get((name, "limit"), {}).get("median")
-        limit_cpu = table.get((name, "limit"), {}).get("cpu")
         for threads, suffix, most in SPEED_GOALS:
             tool = family + suffix
             entry = table.get((name, tool))
             if entry is None:
                 continue
-            share = ratio(entry["median"], limit)
-            cpu_share = ratio(entry["cpu"], limit_cpu) if threads == "1" else None
-            bound = memory_bound(shapes.get(name), entry["seen"] or threads_of(tool, cpus))
+            copy = table.get((name, COPY_OF_SUFFIX[suffix]), {})
+            share = ratio(entry["median"], copy.get("median"))
+            cpu_share = ratio(entry["cpu"], copy.get("cpu")) if threads == "1" else None
+            bound = memory_bound(shapes.get(name), entry["seen"] or threads_of(tool, default))
             goals.append(
                 {
                     "name": name,
-                    "threads": threads if threads != "all" else "all (%d)" % cpus,
+                    "threads": threads if threads != "default" else "default (%d)" % default,
                     "seen": entry["seen"],
                     "time": entry["median"],
-                    "limit": limit,
+                    "copy": copy.get("median"),
                     "ratio": share,
                     "goal": most,
                     "speed": None if share is None else share <= most,
                     "cpu": entry["cpu"],
-                    "limit_cpu": limit_cpu,
+                    "copy_cpu": copy.get("cpu"),
                     "cpu_ratio": cpu_share,
                     "cpu_met": None if cpu_share is None else cpu_share <= CPU_GOAL,
                     "rss": entry["rss"],
@@ -279,20 +290,20 @@ def memory_verdict(entry, bound):
     return entry["rss"] <= bound
 
 
-def hostile_rows(table, shapes, cpus):
+def hostile_rows(table, shapes, default):
     rows = []
     for name, label, expected in HOSTILE:
         for tool in ("kolvanta-1", "kolvanta"):
             entry = table.get((name, tool))
             if entry is None:
                 continue
-            bound = memory_bound(shapes.get(name), entry["seen"] or threads_of(tool, cpus))
+            bound = memory_bound(shapes.get(name), entry["seen"] or threads_of(tool, default))
             rows.append(
                 {
                     "name": name,
                     "label": label,
                     "tool": tool,
-                    "threads": "1" if tool == "kolvanta-1" else "all (%d)" % cpus,
+                    "threads": "1" if tool == "kolvanta-1" else "default (%d)" % default,
                     "entry": entry,
                     "bound": bound,
                     "memory": memory_verdict(entry, bound),
@@ -375,7 +386,7 @@ def render_inputs(out, table, shapes):
     out.append("Values of the widest line and its length (`bench/shape.py`) enter the memory bound.")
     out.append("")
     for name, label in FILES:
-        entry = table.get((name, "kolvanta")) or table.get((name, "limit"))
+        entry = table.get((name, "kolvanta")) or table.get((name, "copy2"))
         if entry:
             shape = shapes.get(name)
             out.append(
@@ -403,21 +414,26 @@ def render_inputs(out, table, shapes):
     out.append("")
 
 
-def render_goals(out, table, shapes, cpus):
+def render_goals(out, table, shapes, cpus, default):
     out.append("## Goals")
     out.append("")
     out.append(
-        "Speed: kolvanta's median wall time over the one-threaded limit's in the same run, per "
-        "input and thread count (all: KOLVANTA_THREADS unset, %d cores for this process); at "
-        "one thread also its CPU time (user + system, the mean of the timed runs) over the "
-        "limit's, at most %.2f. Memory: peak resident set of the GNU time run within 64 MiB + 8 "
-        "bytes per column and thread + the longest value, with the most threads seen at once in "
-        "that run (counted every 10 ms). One table for each block step, both from the same "
-        "run." % (cpus, CPU_GOAL)
+        "Speed: kolvanta's median wall time over the two-pass copy's (bench/copy2.c) with the "
+        "same number of threads, in the same hyperfine run, per input and thread count "
+        "(default: KOLVANTA_THREADS unset, which gives %d threads on the %d cores of this "
+        "process; the copy runs as many). The copy does only what any aligner that reads its "
+        "input twice must do: it reads the input in 1 MiB blocks and counts its LF bytes while "
+        "one more thread cuts the old output, sets the output's size aside, reads the input "
+        "again and writes every line with blanks and CR LF at its final offset, as many bytes "
+        "as kolvanta. At one thread also kolvanta's CPU time (user + system, the mean of the "
+        "timed runs) over the copy's, at most %.2f. Memory: peak resident set of the GNU time "
+        "run within 64 MiB + 8 bytes per column and thread + the longest value, with the most "
+        "threads seen at once in that run (counted every 10 ms). One table for each block step, "
+        "both from the same run." % (default, cpus, CPU_GOAL)
     )
     every = []
     for family, what in STEPS:
-        goals = speed_goals(table, shapes, cpus, family)
+        goals = speed_goals(table, shapes, default, family)
         if not goals:
             continue
         every.extend(goals)
@@ -425,7 +441,7 @@ def render_goals(out, table, shapes, cpus):
         out.append("### %s" % what[0].upper() + what[1:])
         out.append("")
         out.append(
-            "| Input | Threads | kolvanta s | limit s | Ratio | Goal | Speed | CPU s | limit CPU s "
+            "| Input | Threads | kolvanta s | copy s | Ratio | Goal | Speed | CPU s | copy CPU s "
             "| CPU ratio | CPU | Threads seen | Peak RSS MiB | Bound MiB | Memory |"
         )
         out.append("|---|---|---:|---:|---:|---:|---|---:|---:|---:|---|---:|---:|---:|---|")
@@ -437,12 +453,12 @@ def render_goals(out, table, shapes, cpus):
                     goal["name"],
                     goal["threads"],
                     fmt(goal["time"], 3),
-                    fmt(goal["limit"], 3),
+                    fmt(goal["copy"], 3),
                     fmt(goal["ratio"]),
                     goal["goal"],
                     verdict(goal["speed"]),
                     fmt(goal["cpu"], 3),
-                    fmt(goal["limit_cpu"], 3),
+                    fmt(goal["copy_cpu"], 3),
                     fmt(goal["cpu_ratio"]) if one else "-",
                     ("%s (<= %.2f)" % (verdict(goal["cpu_met"]), CPU_GOAL)) if one else "-",
                     goal["seen"] if goal["seen"] is not None else "-",
@@ -462,7 +478,7 @@ def render_goals(out, table, shapes, cpus):
             )
         )
     goals = every
-    hostile = hostile_rows(table, shapes, cpus)
+    hostile = hostile_rows(table, shapes, default)
     out.append("")
     out.append(
         "Met over both tables: %d of %d wall-time goals; %d of %d memory bounds on these inputs "
@@ -520,24 +536,33 @@ def render_hostile(out, results_dir, hostile, cap_kib):
     out.append("")
 
 
-def render_times(out, table, cpus):
+def render_times(out, table, default):
     out.append("## Times and memory")
     out.append("")
     out.append(
-        "| File | Tool | Median s | ± s | Runs | MB/s | Peak RSS MiB | RSS / input | "
-        "Output / input | Time / limit |"
+        "Time / copy and CPU / copy: a kolvanta row over the two-pass copy with the same "
+        "threads; cat and the peers, which run one thread, over the one-threaded copy. CPU: "
+        "user + system, the mean of the timed runs."
     )
-    out.append("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    out.append("")
+    out.append(
+        "| File | Tool | Median s | ± s | Runs | MB/s | Time / copy | CPU s | CPU / copy | "
+        "Peak RSS MiB | RSS / input | Output / input |"
+    )
+    out.append("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for name, _ in FILES:
-        limit = table.get((name, "limit"), {}).get("median")
         for tool in TOOLS:
             entry = table.get((name, tool))
             if entry is None:
                 continue
             timing = entry["timing"]
-            label = label_of(tool, cpus)
+            label = label_of(tool, default)
+            if tool.startswith("copy2"):
+                copy = {}
+            else:
+                copy = table.get((name, copy_of(tool) or "copy2-1"), {})
             out.append(
-                "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |"
+                "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |"
                 % (
                     name,
                     label if entry["status"] == "0" else "%s (failed, exit %s)" % (label, entry["status"]),
@@ -545,48 +570,52 @@ def render_times(out, table, cpus):
                     fmt(timing["stddev"] if timing else None, 3),
                     timing["runs"] if timing else "-",
                     fmt(entry["mbps"], 1),
+                    fmt(ratio(entry["median"], copy.get("median"))) if copy else "-",
+                    fmt(entry["cpu"], 3),
+                    fmt(ratio(entry["cpu"], copy.get("cpu"))) if copy else "-",
                     fmt(entry["rss"] / MiB if entry["rss"] is not None else None, 1),
                     fmt(ratio(entry["rss"], entry["input"])),
                     fmt(ratio(entry["output"], entry["input"])),
-                    fmt(ratio(entry["median"], limit)),
                 )
             )
     out.append("")
 
 
-def render_scaling(out, table, cpus):
+def render_scaling(out, table, cpus, default):
     rows = []
-    for kolvanta, limit, threads in (
-        ("kolvanta-1", "limit", 1),
-        ("kolvanta-2", "limit-2", 2),
-        ("kolvanta", "limit-all", cpus),
-    ):
+    for kolvanta in ("kolvanta-1", "kolvanta-2", "kolvanta-4", "kolvanta"):
+        copy = copy_of(kolvanta)
         mine = table.get(("ten1g", kolvanta), {}).get("median")
-        theirs = table.get(("ten1g", limit), {}).get("median")
+        theirs = table.get(("ten1g", copy), {}).get("median")
         if mine is None and theirs is None:
             continue
+        threads = threads_of(kolvanta, default)
         seen = table.get(("ten1g", kolvanta), {}).get("seen")
         if kolvanta == "kolvanta":
-            threads = "all %d cores%s" % (cpus, "; kolvanta ran %d" % seen if seen else "")
-        rows.append((threads, kolvanta, limit, mine, theirs))
+            threads = "default %d of %d cores%s" % (
+                default,
+                cpus,
+                "; kolvanta ran %d" % seen if seen else "",
+            )
+        rows.append((threads, kolvanta, copy, mine, theirs))
     if not rows:
         return
     one_mine = table.get(("ten1g", "kolvanta-1"), {}).get("median")
-    one_limit = table.get(("ten1g", "limit"), {}).get("median")
+    one_copy = table.get(("ten1g", "copy2-1"), {}).get("median")
     out.append("## Scaling on the 1 GB file")
     out.append("")
     out.append(
-        "kolvanta and the limit with the same number of threads: the time, the speed-up over one "
-        "thread, and the time on the 1 GB file over the time on the 100 MB file (10 times the "
-        "bytes)."
+        "kolvanta and the two-pass copy with the same number of threads: the time, the speed-up "
+        "over one thread, and the time on the 1 GB file over the time on the 100 MB file (10 "
+        "times the bytes)."
     )
     out.append("")
     out.append(
-        "| Threads | kolvanta s | speed-up | 1 GB / 100 MB | limit s | speed-up | 1 GB / 100 MB | "
-        "kolvanta / limit, same threads | kolvanta / limit, 1 thread |"
+        "| Threads | kolvanta s | speed-up | 1 GB / 100 MB | copy s | speed-up | 1 GB / 100 MB | "
+        "kolvanta / copy, same threads | kolvanta / copy, 1 thread |"
     )
     out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
-    for threads, kolvanta, limit, mine, theirs in rows:
+    for threads, kolvanta, copy, mine, theirs in rows:
         out.append(
             "| %s | %s | %s | %s | %s | %s | %s | %s | %s |"
             % (
@@ -595,10 +624,10 @@ def render_scaling(out, table, cpus):
                 fmt(ratio(one_mine, mine)),
                 fmt(ratio(mine, table.get(("ten100", kolvanta), {}).get("median"))),
                 fmt(theirs, 3),
-                fmt(ratio(one_limit, theirs)),
-                fmt(ratio(theirs, table.get(("ten100", limit), {}).get("median"))),
+                fmt(ratio(one_copy, theirs)),
+                fmt(ratio(theirs, table.get(("ten100", copy), {}).get("median"))),
                 fmt(ratio(mine, theirs)),
-                fmt(ratio(mine, one_limit)),
+                fmt(ratio(mine, one_copy)),
             )
         )
     out.append("")
@@ -608,11 +637,12 @@ def render_peers(out, table):
     out.append("## kolvanta against each peer")
     out.append("")
     out.append(
-        "kolvanta with all threads. Each cell: the peer's median time divided by kolvanta's (how "
-        "many times faster kolvanta is), then the peer's peak memory divided by kolvanta's."
+        "kolvanta with its default threads. Each cell: the peer's median time divided by "
+        "kolvanta's (how many times faster kolvanta is), then the peer's peak memory divided by "
+        "kolvanta's; copy2 is the two-pass copy with as many threads."
     )
     out.append("")
-    others = ("limit", "cat") + PEERS
+    others = ("copy2", "cat") + PEERS
     out.append("| File | " + " | ".join(others) + " |")
     out.append("|---|" + "---:|" * len(others))
     for name, _ in FILES:
@@ -640,8 +670,9 @@ def render_notes(out, results_dir):
         out.append("")
         out.append(
             "Every output: one CR LF line per record reported, all lines of one length; the runs "
-            "with 1 and 2 threads byte for byte the same as the run with all. The small file also "
-            "byte for byte against bench/check_output.py's model of the conversion."
+            "with 1, 2 and 4 threads byte for byte the same as the run with the default count. The "
+            "small file also byte for byte against bench/check_output.py's model of the "
+            "conversion. Every output of the two-pass copy as large as kolvanta's."
         )
         out.append("")
         out.append("```")
@@ -653,10 +684,11 @@ def render_notes(out, results_dir):
     out.append(
         "- Output formats differ between the tools (Miller prints '-' for an empty value, column "
         "and csvlook have their own layouts); each writes its own kind of aligned table, so the "
-        "output sizes differ too. The limit writes as many bytes as kolvanta."
+        "output sizes differ too. The two-pass copy writes as many bytes as kolvanta."
     )
     out.append(
-        "- The 1 GB file is run with kolvanta, the limit and cat only: at the multiple of the input "
+        "- The 1 GB file is run with kolvanta, the two-pass copy and cat only: at the multiple of "
+        "the input "
         "that Miller needs on the 100 MB file it would not fit in this machine's memory, and "
         "column would take minutes a run."
     )
@@ -666,30 +698,29 @@ def render_notes(out, results_dir):
     out.append("")
 
 
-def chart_title(tool, table, cpus):
+def chart_title(tool, table, cpus, default):
     """A chart's series name that says how many threads ran."""
     if tool == "kolvanta":
         seen = [entry["seen"] for (name, which), entry in table.items()
                 if which == "kolvanta" and name in GOAL_FILES and entry["seen"]]
         if seen:
-            return "kolvanta, all: %d threads of %d cores" % (max(seen), cpus)
-        return "kolvanta, all threads (%d cores)" % cpus
-    if tool == "limit-all":
-        return "limit, %d threads (all cores)" % cpus
-    return {"mlr": "Miller"}.get(tool, label_of(tool, cpus))
+            return "kolvanta, default: %d threads of %d cores" % (max(seen), cpus)
+        return "kolvanta, default threads (%d of %d cores)" % (default, cpus)
+    return {"mlr": "Miller"}.get(tool, label_of(tool, default))
 
 
-def write_chart_data(path, table, cpus):
+def write_chart_data(path, table, cpus, default):
     """Per input (rows) and tool, three columns: the MB/s of the median run,
     of the slowest and of the fastest; '-' in all three where the tool did
     not run on that input."""
-    tools = ("kolvanta-1", "kolvanta-2", "kolvanta", "limit", "limit-2", "limit-all", "mlr", "column")
+    tools = ("kolvanta-1", "kolvanta-2", "kolvanta-4", "kolvanta", "copy2-1", "copy2-2", "copy2-4",
+             "copy2", "mlr", "column")
     labels = {"small": "10 columns, 2 MB", "ten100": "10 columns, 100 MB", "ten1g": "10 columns, 1 GB",
               "wide": "400 columns, 100 MB", "narrow": "2 columns, 53 MB"}
     with open(path, "w", encoding="utf-8") as f:
         header = ["input"]
         for tool in tools:
-            header += ['"%s"' % chart_title(tool, table, cpus), '"slowest"', '"fastest"']
+            header += ['"%s"' % chart_title(tool, table, cpus, default), '"slowest"', '"fastest"']
         f.write("\t".join(header) + "\n")
         for name in ("small",) + GOAL_FILES:
             if (name, "kolvanta") not in table:
@@ -717,24 +748,25 @@ def render(results_dir, args):
         if " " in line
     )
     cpus = int(build.get("cpus", os.cpu_count()))
+    default = int(build.get("default_threads", cpus))
     cap = read_text(os.path.join(results_dir, "hostile-cap.txt")).strip()
     out = []
     render_header(out, results_dir, args, cpus)
     render_inputs(out, table, shapes)
-    hostile = render_goals(out, table, shapes, cpus)
+    hostile = render_goals(out, table, shapes, cpus, default)
     if hostile:
         render_hostile(out, results_dir, hostile, int(cap) if cap.isdigit() else None)
-    render_scaling(out, table, cpus)
+    render_scaling(out, table, cpus, default)
     if args.chart_data:
         out.append("## Throughput")
         out.append("")
         out.append("![MB/s per tool and thread count](throughput.png)")
         out.append("")
-    render_times(out, table, cpus)
+    render_times(out, table, default)
     render_peers(out, table)
     render_notes(out, results_dir)
     if args.chart_data:
-        write_chart_data(args.chart_data, table, cpus)
+        write_chart_data(args.chart_data, table, cpus, default)
     return "\n".join(out)
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times kolvanta with 1, 2 and all threads against the tools a user would
-# pick instead and against the read-all-and-write limit, on generated files;
+# Times kolvanta with 1, 2, 4 and all threads against the tools a user would
+# pick instead and against a two-pass copy at the same thread counts
+# (bench/copy2.c, the yardstick of the goals), on generated files;
 # runs it on hostile inputs for time and memory; writes bench/RESULTS.md and
 # draws bench/throughput.png (a quick run: DIR/RESULTS.md and DIR/throughput.png,
 # leaving the committed ones alone).
@@ -32,7 +33,8 @@
 # them has read the input into the page cache). Peak memory: GNU time (%M,
 # maximum resident set) in one extra run of each command, which also produces
 # the output that is checked. Hostile inputs: one run each under GNU time
-# (elapsed and %M), with 1 thread and with all.
+# (elapsed and %M), with 1 thread and with all. CPU time: hyperfine's user and
+# system means, the copy's too.
 set -euo pipefail
 
 BenchDir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -66,7 +68,7 @@ while [ $# -gt 0 ]; do
     --results) Results=$2; shift ;;
     --keep-inputs) KeepInputs=1 ;;
     --install) Install=1 ;;
-    -h | --help) sed -n '2,38p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    -h | --help) sed -n '2,37p' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
     esac
     shift
@@ -167,7 +169,13 @@ fi
     echo "date $(date '+%Y-%m-%d %H:%M %Z')"
     echo "load $(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$Out/build.txt"
-cc -O2 -Wall -Wextra -pthread -o "$Scratch/limit" "$BenchDir/limit.c" -lm
+cc -O2 -Wall -Wextra -pthread -o "$Scratch/copy2" "$BenchDir/copy2.c"
+# kolvanta's own thread count when KOLVANTA_THREADS is unset (for an input of
+# 1 MiB and more): the processors, at most its cap. The default copy runs as many.
+Cap=$(sed -n 's/.*ThreadCap = \([0-9]*\);.*/\1/p' "$Root/src/convert/ThreadCount.h")
+DefaultThreads=$Cpus
+[ -n "$Cap" ] && [ "$Cap" -lt "$Cpus" ] && DefaultThreads=$Cap
+echo "default_threads $DefaultThreads" >>"$Out/build.txt"
 
 # --- Inputs -------------------------------------------------------------------
 # Timed inputs come from the generator and are made again only when it or its
@@ -239,11 +247,10 @@ MakeInput() {
 
 # --- Commands -------------------------------------------------------------------
 # The command line of TOOL on input NAME, as hyperfine runs it through sh.
-# kolvanta-N and limit-N run N threads; kolvanta and limit-all as many as
-# there are cores; limit alone is the one-threaded limit of the goals.
-# Factor: the size of kolvanta's output over its input, so that the limit
-# writes as many bytes as kolvanta does.
-Factor=1.95
+# kolvanta-N and copy2-N run N threads; kolvanta its default count, copy2 as
+# many. OutSize: the size of kolvanta's output, so that the copy writes as
+# many bytes as kolvanta does (without it, one blank a line).
+OutSize=
 CommandOf() {
     local Tool=$1 Name=$2 In=$Scratch/$2.csv Res=$Scratch/$2-$1
     case $Tool in
@@ -258,10 +265,11 @@ CommandOf() {
     kolvanta-[0-9]*)
         printf 'KOLVANTA_THREADS=%s %q %q %q %q' "${Tool#kolvanta-}" "$Bin" "$Scratch/$Name" \
             "$Name-$Tool" '-S:;' ;;
-    limit) printf '%q %q %q %s' "$Scratch/limit" "$In" "$Res.out" "$Factor" ;;
-    limit-all) printf '%q -t %s %q %q %s' "$Scratch/limit" "$Cpus" "$In" "$Res.out" "$Factor" ;;
-    limit-[0-9]*)
-        printf '%q -t %s %q %q %s' "$Scratch/limit" "${Tool#limit-}" "$In" "$Res.out" "$Factor" ;;
+    copy2 | copy2-[0-9]*)
+        local Threads=$DefaultThreads Width="--pad 1"
+        [ "$Tool" = copy2 ] || Threads=${Tool#copy2-}
+        [ -n "$OutSize" ] && Width="--size $OutSize"
+        printf '%q -t %s %s %q %q' "$Scratch/copy2" "$Threads" "$Width" "$In" "$Res.out" ;;
     cat) printf 'cat %q > %q' "$In" "$Res.out" ;;
     mlr) printf "mlr --icsv --ifs ';' --opprint cat %q > %q" "$In" "$Res.out" ;;
     column) printf "column -t -s ';' %q > %q" "$In" "$Res.out" ;;
@@ -277,9 +285,10 @@ OutputOf() {
 ToolsFor() {
     local Name=$1 Tool List="kolvanta"
     # The small file is for csvlook; the thread rows are for the big ones.
-    [ "$Name" = small ] || List="$List kolvanta-1 kolvanta-2 kolvanta-base-1 kolvanta-base-2 kolvanta-base"
-    List="$List limit"
-    [ "$Name" = small ] || List="$List limit-2 limit-all"
+    [ "$Name" = small ] ||
+        List="$List kolvanta-1 kolvanta-2 kolvanta-4 kolvanta-base-1 kolvanta-base-2 kolvanta-base-4"
+    [ "$Name" = small ] || List="$List kolvanta-base copy2-1 copy2-2 copy2-4"
+    List="$List copy2"
     List="$List cat"
     for Tool in "${Peers[@]}"; do
         case $Name:$Tool in
@@ -358,15 +367,13 @@ for Name in "${FileList[@]}"; do
     Commands=()
     PeerNames=()
     PeerCommands=()
-    Factor=1.95
+    OutSize=
     for Tool in $(ToolsFor "$Name"); do
         Command=$(CommandOf "$Tool" "$Name")
         MeasureOnce "$Name" "$Tool" "$Command" "$InBytes"
         if [ "$Tool" = kolvanta ] && [ "$Status" = 0 ] && [ "$LastOutBytes" -gt 0 ]; then
-            # Cut, not rounded: a factor a hair too large would widen every
-            # line of the limit by one byte.
-            Factor=$(awk -v o="$LastOutBytes" -v i="$InBytes" \
-                'BEGIN { printf "%.9f", int(o / i * 1e9) / 1e9 }')
+            # kolvanta runs first: the copies then write as many bytes.
+            OutSize=$LastOutBytes
         fi
         if [ "$Status" != 0 ]; then
             Note "$Name: $Tool failed with exit status $Status and is left out: $(head -c 300 "$Out/$Name-$Tool.stderr")"
@@ -401,6 +408,15 @@ for Name in "${FileList[@]}"; do
                 echo "$Tool: output and record count the same as with all threads"
             else
                 echo "PROBLEM: $Tool: output or record count differs from the run with all threads"
+            fi
+        done
+        # The yardstick must write as many bytes as kolvanta.
+        for Tool in $(ToolsFor "$Name"); do
+            case $Tool in copy2*) ;; *) continue ;; esac
+            if [ "$(stat -c %s "$(OutputOf "$Tool" "$Name")" 2>/dev/null)" = "$OutSize" ]; then
+                echo "$Tool: output of $OutSize bytes, as many as kolvanta's"
+            else
+                echo "PROBLEM: $Tool: output size differs from kolvanta's"
             fi
         done
     } | tee -a "$Out/checks.txt"
