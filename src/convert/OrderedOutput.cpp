@@ -52,6 +52,11 @@ bool WaitForTurn(TOrderedOutput& Output, std::uint64_t Chunk, const TPassProgres
         if (IsReady(Turn, Chunk)) {
             return Turn == Chunk;
         }
+        // Every look moves the progress line on; it draws itself no more
+        // often than it should.
+        if (Draw != nullptr) {
+            DrawProgress(*Draw);
+        }
         if (Turn + 1 == Chunk) {
             std::this_thread::yield();
         } else {

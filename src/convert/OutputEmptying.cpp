@@ -1,12 +1,13 @@
 #include "convert/OutputEmptying.h"
 
 namespace kolvanta {
-void PrepareEmptying(TOutputEmptying& Emptying, platform::THandle Handle) {
+platform::TextResult PrepareEmptying(TOutputEmptying& Emptying, platform::THandle Handle) {
     Emptying.Handle = Handle;
     platform::TFileFacts Facts;
-    const bool Holds = platform::QueryFileFacts(Handle, Facts) == platform::TextResult::Ok &&
-                       Facts.IsRegular && Facts.Size > 0;
-    Emptying.Claimed.store(!Holds);
+    const platform::TextResult Asked = platform::QueryFileFacts(Handle, Facts);
+    Emptying.Claimed.store(Asked != platform::TextResult::Ok || !Facts.IsRegular ||
+                           Facts.Size == 0);
+    return Asked;
 }
 
 platform::TextResult EmptyNow(TOutputEmptying& Emptying) {

@@ -29,8 +29,9 @@ struct TOutputEmptying {
 
 // Readies the emptying of the file behind Handle if it is a regular file
 // that holds bytes; a pipe, a terminal, a device or an empty file has
-// nothing to empty.
-void PrepareEmptying(TOutputEmptying& Emptying, platform::THandle Handle);
+// nothing to empty. Ok, or the result code of asking the file what it is:
+// an output that cannot say may hold anything, and is not written over.
+platform::TextResult PrepareEmptying(TOutputEmptying& Emptying, platform::THandle Handle);
 
 // Empties the file on the calling thread unless a thread has taken it on,
 // and gives the result: Ok, or the result code of the emptying.

@@ -116,7 +116,10 @@ void OpenConversion(TConversionFiles& Files, TextStream& InFile, TextStream& Out
                     std::string_view TemporaryFolder) {
     Files.InFile = &InFile;
     Files.OutFile = &OutFile;
-    PrepareEmptying(Files.Emptying, OutFile.Handle);
+    const TextResult Asked = PrepareEmptying(Files.Emptying, OutFile.Handle);
+    if (Asked != TextResult::Ok) {
+        ReportFailure(Asked);
+    }
     const TextResult Code = platform::QueryFileFacts(InFile.Handle, Files.Facts);
     if (Code != TextResult::Ok) {
         (void)FinishEmptying(Files.Emptying);

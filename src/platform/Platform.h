@@ -1,9 +1,11 @@
-// The thin layer over the operating system: files and the rule for taking
-// their names apart, the existence test, the console handles and code page,
-// the process arguments, error numbers and the few process controls the
-// failure report needs. Every result it returns
-// is already a text-stream result code, mapped from the platform's own error
-// numbers, so nothing above this layer knows which system it runs on.
+// The thin layer over the operating system: files (read at offsets too, their
+// facts, disk set aside for them, an unnamed temporary file) and the rule for
+// taking their names apart, the existence test, the console handles and code
+// page, the process arguments and environment, the processors the process
+// may use, what an interrupt does, and the few process controls the failure
+// report needs. Every result it returns is already a text-stream result code,
+// mapped from the platform's own error numbers, so nothing above this layer
+// knows which system it runs on.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -106,7 +108,8 @@ TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t
 // bytes and drops them.
 TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size);
 
-// Closes the handle; a stop no longer looks after the file behind it.
+// Closes the handle. For the run's output, what ReserveFileSpace set aside
+// beyond its size goes back first, and a stop no longer looks after it.
 TextResult CloseFile(THandle Handle);
 
 // Sets the disk for the Size bytes from byte Offset on aside for a file,
@@ -116,8 +119,6 @@ TextResult CloseFile(THandle Handle);
 // From a reservation on until CloseFile, a stop gives back whatever of it
 // lies beyond the file's size, as ReleaseFileSpace does.
 TextResult ReserveFileSpace(THandle Handle, std::uint64_t Offset, std::uint64_t Size);
-// The same for the Size bytes from where the file stands.
-TextResult ReserveFileSpace(THandle Handle, std::uint64_t Size);
 
 // Gives back what ReserveFileSpace set aside beyond the file's size, for a
 // file whose writing stopped short.

@@ -1,4 +1,5 @@
 // The POSIX implementation of the operating-system layer.
+#include "platform/FaultSeam.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <locale.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -39,10 +41,65 @@ constexpr auto ErasingBlanks = [] {
     return Bytes;
 }();
 
-// Runs on whichever thread the signal reached, so it only calls write(2),
-// which is async-signal-safe. SA_RESETHAND has put the default action back,
-// and the signal, blocked while the handler runs, ends the process as soon
-// as the handler returns, with the status it would have had anyway.
+// The run's output, which a stop looks after, or NoHandle; and whether its
+// old content still waits to be cut. The signal handler reads both.
+std::atomic<THandle> GuardedOutput{NoHandle};
+std::atomic<bool> EmptyOnStop{false};
+static_assert(std::atomic<THandle>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Gives back the disk set aside past the file's end: cutting a file to the
+// size it has frees the blocks reserved beyond it, which closing it does
+// not. Only fstat(2) and ftruncate(2), both async-signal-safe, so that the
+// signal handler may call it too. 0 or the error number.
+int GiveBackSpace(int Descriptor) {
+    struct stat Info;
+    if (fstat(Descriptor, &Info) != 0) {
+        return errno;
+    }
+    while (ftruncate(Descriptor, Info.st_size) != 0) {
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+// Whether the file holds more blocks (of 512 bytes) than its size fills,
+// counted in blocks of 4 KiB: then some were set aside beyond its end. On
+// a file system with larger blocks the file is only cut to its own size
+// once more, which changes nothing.
+bool HoldsSpaceBeyondEnd(int Descriptor) {
+    struct stat Info;
+    if (fstat(Descriptor, &Info) != 0 || !S_ISREG(Info.st_mode)) {
+        return false;
+    }
+    const auto Filled = (static_cast<std::uint64_t>(Info.st_size) + 4095) / 4096 * 8;
+    return static_cast<std::uint64_t>(Info.st_blocks) > Filled;
+}
+
+// What every stop does to the run's output: an old content not cut yet is
+// cut, a reservation beyond the bytes written given back. Another thread
+// may still be writing; a write that lands between the look at the size
+// and the cut is cut too. Async-signal-safe calls only.
+void LookAfterOutput() {
+    const THandle Output = GuardedOutput.load();
+    if (Output == NoHandle) {
+        return;
+    }
+    const int Descriptor = static_cast<int>(Output);
+    if (EmptyOnStop.load()) {
+        [[maybe_unused]] const int Cut = ftruncate(Descriptor, 0);
+    } else if (HoldsSpaceBeyondEnd(Descriptor)) {
+        static_cast<void>(GiveBackSpace(Descriptor));
+    }
+}
+
+// Runs on whichever thread the signal reached, so it only makes
+// async-signal-safe calls: write(2) and those of LookAfterOutput. The other
+// interrupts wait while it runs. SA_RESETHAND has put the default action
+// back, and the signal, blocked while the handler runs, ends the process as
+// soon as the handler returns, with the status it would have had anyway.
 void EraseAndEnd(int Signal) {
     const std::size_t Columns = ColumnsToErase.load();
     if (Columns > 0) {
@@ -51,8 +108,11 @@ void EraseAndEnd(int Signal) {
             write(STDERR_FILENO, ErasingBlanks.data(), 1 + Columns);
         [[maybe_unused]] const ssize_t Returned = write(STDERR_FILENO, "\r", 1);
     }
+    LookAfterOutput();
     raise(Signal);
 }
+
+constexpr int Interrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Catches the signal, unless the process was started with it ignored (a
 // background job of a shell), which it then keeps.
@@ -61,6 +121,9 @@ void CatchInterrupt(int Signal) {
     std::memset(&Action, 0, sizeof Action);
     Action.sa_handler = EraseAndEnd;
     sigemptyset(&Action.sa_mask);
+    for (const int Other : Interrupts) {
+        sigaddset(&Action.sa_mask, Other);
+    }
     Action.sa_flags = SA_RESETHAND | SA_RESTART;
     struct sigaction Before;
     if (sigaction(Signal, nullptr, &Before) == 0 && Before.sa_handler != SIG_IGN) {
@@ -197,8 +260,9 @@ void StartProcess() {
     // as a failed write that the stream reports, not kill the process.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    CatchInterrupt(SIGINT);
-    CatchInterrupt(SIGTERM);
+    for (const int Signal : Interrupts) {
+        CatchInterrupt(Signal);
+    }
     if (setlocale(LC_CTYPE, "") != nullptr) {
         const char* Charset = nl_langinfo(CODESET);
         if (Charset != nullptr && !IsPlainCharset(Charset)) {
@@ -236,6 +300,9 @@ bool SameFile(const std::string& First, const std::string& Second) {
 
 TextResult OpenFileForReading(const std::string& Name, THandle& Handle) {
     Handle = NoHandle;
+    if (int Error = 0; FaultStrikes(TPlatformCall::Open, Error)) {
+        return MapError(Error);
+    }
     const int Descriptor = open(Name.c_str(), O_RDONLY | O_CLOEXEC);
     if (Descriptor < 0) {
         return MapError(errno);
@@ -252,6 +319,9 @@ TextResult OpenFileForReading(const std::string& Name, THandle& Handle) {
 namespace {
 TextResult OpenForWritingWith(const std::string& Name, int Flags, THandle& Handle) {
     Handle = NoHandle;
+    if (int Error = 0; FaultStrikes(TPlatformCall::Open, Error)) {
+        return MapError(Error);
+    }
     const int Descriptor = open(Name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | Flags, 0666);
     if (Descriptor < 0) {
         return MapError(errno);
@@ -266,46 +336,76 @@ TextResult CreateFileForWriting(const std::string& Name, THandle& Handle) {
 }
 
 TextResult OpenFileForReplacing(const std::string& Name, THandle& Handle) {
-    return OpenForWritingWith(Name, 0, Handle);
+    const TextResult Opened = OpenForWritingWith(Name, 0, Handle);
+    if (Opened == TextResult::Ok) {
+        // Only a file that holds bytes has an old content to lose; one the
+        // system cannot look at is taken to hold some.
+        struct stat Info;
+        const bool Empty = fstat(static_cast<int>(Handle), &Info) == 0 &&
+                           (!S_ISREG(Info.st_mode) || Info.st_size == 0);
+        EmptyOnStop.store(!Empty);
+        GuardedOutput.store(Handle);
+    }
+    return Opened;
 }
 
 TextResult EmptyFile(THandle Handle) {
+    if (int Error = 0; FaultStrikes(TPlatformCall::Empty, Error)) {
+        return MapError(Error);
+    }
     while (ftruncate(Handle, 0) != 0) {
         if (errno != EINTR) {
             return MapError(errno);
         }
     }
+    if (GuardedOutput.load() == Handle) {
+        EmptyOnStop.store(false);
+    }
     return TextResult::Ok;
 }
 
 namespace {
-std::string TemporaryFolder() {
-    const char* const Named = std::getenv("TMPDIR");
-    return Named != nullptr && *Named != '\0' ? std::string(Named) : std::string("/tmp");
+// A system call's failure as the fault seam makes it: -1 and the error.
+int FailWith(int Error) {
+    errno = Error;
+    return -1;
 }
 
 // Where the system cannot make a file without a name, one is made under a
 // name no one else can guess or take and unlinked at once: only a kill
-// between the two calls could leave it behind.
+// between the two calls could leave it behind. A folder that refuses the
+// removal keeps the empty file's name, and the error stands.
 TextResult CreateUnlinkedFile(const std::string& Folder, THandle& Handle) {
     std::string Name = Folder + "/kolvanta-XXXXXX";
-    // mkstemp creates the file with mode 0600.
-    const int Descriptor = mkstemp(Name.data());
+    // mkostemp creates the file with mode 0600.
+    const int Descriptor = mkostemp(Name.data(), O_CLOEXEC);
     if (Descriptor < 0) {
         return MapError(errno);
     }
-    unlink(Name.c_str());
-    fcntl(Descriptor, F_SETFD, FD_CLOEXEC);
+    int Error = 0;
+    const int Removed =
+        FaultStrikes(TPlatformCall::Unlink, Error) ? FailWith(Error) : unlink(Name.c_str());
+    if (Removed != 0) {
+        const int Refused = errno;
+        close(Descriptor);
+        return MapError(Refused);
+    }
     Handle = Descriptor;
     return TextResult::Ok;
 }
 } // namespace
 
-TextResult CreateTemporaryFile(THandle& Handle) {
+TextResult CreateTemporaryFile(std::string_view Folder, THandle& Handle) {
     Handle = NoHandle;
-    const std::string Folder = TemporaryFolder();
+    if (int Error = 0; FaultStrikes(TPlatformCall::Temporary, Error)) {
+        return MapError(Error);
+    }
+    const std::string Path = Folder.empty() ? std::string("/tmp") : std::string(Folder);
 #ifdef O_TMPFILE
-    const int Descriptor = open(Folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    int Error = 0;
+    const int Descriptor = FaultStrikes(TPlatformCall::Unnamed, Error)
+                               ? FailWith(Error)
+                               : open(Path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (Descriptor >= 0) {
         Handle = Descriptor;
         return TextResult::Ok;
@@ -316,11 +416,14 @@ TextResult CreateTemporaryFile(THandle& Handle) {
         return MapError(errno);
     }
 #endif
-    return CreateUnlinkedFile(Folder, Handle);
+    return CreateUnlinkedFile(Path, Handle);
 }
 
 TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead) {
     BytesRead = 0;
+    if (int Error = 0; FaultStrikes(TPlatformCall::Read, Error)) {
+        return MapError(Error);
+    }
     for (;;) {
         const ssize_t Got = read(static_cast<int>(Handle), Buffer, Size);
         if (Got >= 0) {
@@ -333,36 +436,60 @@ TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t
     }
 }
 
-TextResult ReserveFileSpace(THandle Handle, std::uint64_t Size) {
-#if defined(__linux__)
-    const int Descriptor = static_cast<int>(Handle);
-    const off_t At = lseek(Descriptor, 0, SEEK_CUR);
-    if (At < 0) {
-        return MapError(errno);
+TextResult ReserveFileSpace(THandle Handle, std::uint64_t Offset, std::uint64_t Size) {
+    if (int Error = 0; FaultStrikes(TPlatformCall::Reserve, Error)) {
+        return MapError(Error);
     }
+#if defined(__linux__)
     // The size stays as it is: a run that stops short leaves exactly the
     // bytes it wrote.
-    if (fallocate(Descriptor, FALLOC_FL_KEEP_SIZE, At, static_cast<off_t>(Size)) != 0) {
+    if (fallocate(static_cast<int>(Handle), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(Offset),
+                  static_cast<off_t>(Size)) != 0) {
         return MapError(errno);
+    }
+    if (GuardedOutput.load() != Handle) {
+        EmptyOnStop.store(false);
+        GuardedOutput.store(Handle);
     }
     return TextResult::Ok;
 #else
     (void)Handle;
+    (void)Offset;
     (void)Size;
     return TextResult::InvalidParameter;
 #endif
 }
 
 TextResult ReleaseFileSpace(THandle Handle) {
-    const int Descriptor = static_cast<int>(Handle);
-    const off_t At = lseek(Descriptor, 0, SEEK_CUR);
-    if (At < 0 || ftruncate(Descriptor, At) != 0) {
-        return MapError(errno);
+    if (int Error = 0; FaultStrikes(TPlatformCall::Release, Error)) {
+        return MapError(Error);
     }
+    const int Error = GiveBackSpace(static_cast<int>(Handle));
+    return Error == 0 ? TextResult::Ok : MapError(Error);
+}
+
+TextResult QueryFreeSpace(THandle Handle, std::uint64_t& FreeBytes, std::uint64_t& TotalBytes) {
+    FreeBytes = 0;
+    TotalBytes = 0;
+    if (int Error = 0; FaultStrikes(TPlatformCall::FreeSpace, Error)) {
+        return MapError(Error);
+    }
+    struct statvfs Info;
+    while (fstatvfs(static_cast<int>(Handle), &Info) != 0) {
+        if (errno != EINTR) {
+            return MapError(errno);
+        }
+    }
+    // What an ordinary user may still take, without the part kept for root.
+    FreeBytes = static_cast<std::uint64_t>(Info.f_bavail) * Info.f_frsize;
+    TotalBytes = static_cast<std::uint64_t>(Info.f_blocks) * Info.f_frsize;
     return TextResult::Ok;
 }
 
 TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
+    if (int Error = 0; FaultStrikes(TPlatformCall::Write, Error)) {
+        return TextResult::DiskFull;
+    }
     // A pipe may take a large block in several pieces; only a refusal or a
     // write that takes nothing counts as a short write.
     while (Size > 0) {
@@ -380,6 +507,15 @@ TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
 }
 
 TextResult CloseFile(THandle Handle) {
+    if (int Error = 0; FaultStrikes(TPlatformCall::Close, Error)) {
+        return MapError(Error);
+    }
+    // A run that wrote less than it set aside gives the rest back here.
+    THandle Guarded = Handle;
+    if (GuardedOutput.compare_exchange_strong(Guarded, NoHandle) &&
+        HoldsSpaceBeyondEnd(static_cast<int>(Handle))) {
+        static_cast<void>(GiveBackSpace(static_cast<int>(Handle)));
+    }
     return close(static_cast<int>(Handle)) == 0 || errno == EINTR ? TextResult::Ok
                                                                   : MapError(errno);
 }
@@ -387,6 +523,9 @@ TextResult CloseFile(THandle Handle) {
 TextResult ReadBlockAt(THandle Handle, std::uint64_t Offset, char* Buffer, std::size_t Size,
                        std::size_t& BytesRead) {
     BytesRead = 0;
+    if (int Error = 0; FaultStrikes(TPlatformCall::ReadAt, Error)) {
+        return MapError(Error);
+    }
     for (;;) {
         const ssize_t Got =
             pread(static_cast<int>(Handle), Buffer, Size, static_cast<off_t>(Offset));
@@ -401,6 +540,9 @@ TextResult ReadBlockAt(THandle Handle, std::uint64_t Offset, char* Buffer, std::
 }
 
 TextResult QueryFileFacts(THandle Handle, TFileFacts& Facts) {
+    if (int Error = 0; FaultStrikes(TPlatformCall::Facts, Error)) {
+        return MapError(Error);
+    }
     struct stat Info;
     if (fstat(static_cast<int>(Handle), &Info) != 0) {
         return MapError(errno);
@@ -423,6 +565,19 @@ unsigned UsableProcessorCount() {
     }
     const long Online = sysconf(_SC_NPROCESSORS_ONLN);
     return Online > 0 ? static_cast<unsigned>(Online) : 1;
+}
+
+bool MayStartThread() {
+    int Error = 0;
+    return !FaultStrikes(TPlatformCall::Thread, Error);
+}
+
+std::optional<std::string> ReadEnvironmentVariable(std::string_view Name) {
+    const char* const Value = std::getenv(std::string(Name).c_str());
+    if (Value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(Value);
 }
 
 THandle StandardOutputHandle() {
@@ -512,6 +667,7 @@ int CaptureCallChain(void** Addresses, int Capacity) {
 }
 
 void ExitProcess(int Status) {
+    LookAfterOutput();
     _exit(Status);
 }
 } // namespace kolvanta::platform

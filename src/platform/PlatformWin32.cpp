@@ -1,6 +1,7 @@
 // The Windows implementation of the operating-system layer.
 #include "platform/PlatformWin32.h"
 
+#include "platform/FaultSeam.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -39,8 +41,16 @@ constexpr auto ErasingBlanks = [] {
     return Bytes;
 }();
 
-// Erases the status line and hands the event on: returning FALSE lets the
-// system's own handler end the process, with the status it always had.
+// The file that ReserveFileSpace last set disk aside for, which a stop
+// gives back, or NoHandle. Files are emptied on opening here, so a stop has
+// no old content to cut.
+std::atomic<THandle> GuardedOutput{NoHandle};
+
+void LookAfterOutput();
+
+// Erases the status line, looks after the output and hands the event on:
+// returning FALSE lets the system's own handler end the process, with the
+// status it always had.
 BOOL WINAPI EraseOnControl(DWORD Event) {
     if (Event == CTRL_C_EVENT || Event == CTRL_BREAK_EVENT || Event == CTRL_CLOSE_EVENT) {
         const DWORD Columns = static_cast<DWORD>(ColumnsToErase.load());
@@ -50,6 +60,7 @@ BOOL WINAPI EraseOnControl(DWORD Event) {
             WriteFile(Console, ErasingBlanks.data(), 1 + Columns, &Written, nullptr);
             WriteFile(Console, "\r", 1, &Written, nullptr);
         }
+        LookAfterOutput();
     }
     return FALSE;
 }
@@ -297,6 +308,9 @@ namespace {
 TextResult OpenSharingReads(const std::string& Name, DWORD Access, DWORD Disposition, DWORD Flags,
                             THandle& Handle) {
     Handle = NoHandle;
+    if (int Error = 0; FaultStrikes(TPlatformCall::Open, Error)) {
+        return MapSystemError(static_cast<DWORD>(Error));
+    }
     std::wstring Wide;
     if (!TakeName(Name, Wide)) {
         return MapSystemError(ERROR_INVALID_NAME);
@@ -330,6 +344,9 @@ TextResult OpenFileForReplacing(const std::string& Name, THandle& Handle) {
 }
 
 TextResult EmptyFile(THandle Handle) {
+    if (int Error = 0; FaultStrikes(TPlatformCall::Empty, Error)) {
+        return MapSystemError(static_cast<DWORD>(Error));
+    }
     const HANDLE File = ToSystem(Handle);
     LARGE_INTEGER Start{};
     if (!SetFilePointerEx(File, Start, nullptr, FILE_BEGIN) || !SetEndOfFile(File)) {
@@ -339,15 +356,17 @@ TextResult EmptyFile(THandle Handle) {
 }
 
 namespace {
-// The folder TMPDIR names, else the one GetTempPathW gives (from TMP, TEMP
-// or the user's profile), with a separator at the end.
-std::wstring TemporaryFolder() {
-    std::wstring Folder(MAX_PATH + 1, L'\0');
-    DWORD Length = GetEnvironmentVariableW(L"TMPDIR", Folder.data(), MAX_PATH + 1);
-    if (Length == 0 || Length > MAX_PATH) {
-        Length = GetTempPathW(MAX_PATH + 1, Folder.data());
+// Named, or where it is empty or longer than MAX_PATH the folder that
+// GetTempPathW gives (from TMP, TEMP or the user's profile), with a
+// separator at the end.
+std::wstring TemporaryFolder(std::string_view Named) {
+    std::wstring Folder;
+    DecodeUtf8(Named, Folder);
+    if (Folder.empty() || Folder.size() > MAX_PATH) {
+        Folder.assign(MAX_PATH + 1, L'\0');
+        const DWORD Length = GetTempPathW(MAX_PATH + 1, Folder.data());
+        Folder.resize(Length <= MAX_PATH ? Length : 0);
     }
-    Folder.resize(Length <= MAX_PATH ? Length : 0);
     if (!Folder.empty() && Folder.back() != L'\\' && Folder.back() != L'/') {
         Folder += L'\\';
     }
@@ -355,16 +374,19 @@ std::wstring TemporaryFolder() {
 }
 } // namespace
 
-TextResult CreateTemporaryFile(THandle& Handle) {
+TextResult CreateTemporaryFile(std::string_view Folder, THandle& Handle) {
     Handle = NoHandle;
-    const std::wstring Folder = TemporaryFolder();
+    if (int Error = 0; FaultStrikes(TPlatformCall::Temporary, Error)) {
+        return MapSystemError(static_cast<DWORD>(Error));
+    }
+    const std::wstring Path = TemporaryFolder(Folder);
     // The process number and the clock make the name unique to this run; a
     // name taken all the same is tried again with the next number.
     const unsigned long long Stamp =
         (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^ GetTickCount64();
     constexpr int Attempts = 100;
     for (int Attempt = 0; Attempt < Attempts; ++Attempt) {
-        const std::wstring Name = Folder + L"kolvanta-" + std::to_wstring(Stamp) + L"-" +
+        const std::wstring Name = Path + L"kolvanta-" + std::to_wstring(Stamp) + L"-" +
                                   std::to_wstring(Attempt) + L".tmp";
         // Shared with no one, and deleted by the system when the last handle
         // goes, which a killed process's handles do too.
@@ -385,6 +407,9 @@ TextResult CreateTemporaryFile(THandle& Handle) {
 
 TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t& BytesRead) {
     BytesRead = 0;
+    if (int Error = 0; FaultStrikes(TPlatformCall::Read, Error)) {
+        return MapSystemError(static_cast<DWORD>(Error));
+    }
     DWORD Got = 0;
     const auto Wanted = static_cast<DWORD>(std::min(Size, MaxTransfer));
     if (ReadFile(ToSystem(Handle), Buffer, Wanted, &Got, nullptr)) {
@@ -397,12 +422,6 @@ TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t
 }
 
 namespace {
-// Where the file stands now: the bytes written so far.
-bool FilePosition(HANDLE File, LARGE_INTEGER& At) {
-    LARGE_INTEGER Nowhere{};
-    return SetFilePointerEx(File, Nowhere, &At, FILE_CURRENT) != 0;
-}
-
 // The disk the file holds, its size unchanged.
 TextResult SetAllocation(HANDLE File, LONGLONG Size) {
     FILE_ALLOCATION_INFO Allocation{};
@@ -412,25 +431,108 @@ TextResult SetAllocation(HANDLE File, LONGLONG Size) {
     }
     return TextResult::Ok;
 }
+
+// Gives back the disk set aside beyond the file's size. Another thread may
+// still be writing; a write that lands between the look at the size and
+// the cut is cut too.
+TextResult GiveBackSpace(HANDLE File) {
+    FILE_STANDARD_INFO Info{};
+    if (!GetFileInformationByHandleEx(File, FileStandardInfo, &Info, sizeof Info)) {
+        return MapSystemError(GetLastError());
+    }
+    if (Info.AllocationSize.QuadPart <= Info.EndOfFile.QuadPart) {
+        return TextResult::Ok;
+    }
+    return SetAllocation(File, Info.EndOfFile.QuadPart);
+}
+
+// What every stop does to the run's output.
+void LookAfterOutput() {
+    const THandle Output = GuardedOutput.load();
+    if (Output != NoHandle) {
+        static_cast<void>(GiveBackSpace(ToSystem(Output)));
+    }
+}
 } // namespace
 
-TextResult ReserveFileSpace(THandle Handle, std::uint64_t Size) {
-    LARGE_INTEGER At;
-    if (GetFileType(ToSystem(Handle)) != FILE_TYPE_DISK || !FilePosition(ToSystem(Handle), At)) {
+TextResult ReserveFileSpace(THandle Handle, std::uint64_t Offset, std::uint64_t Size) {
+    if (int Error = 0; FaultStrikes(TPlatformCall::Reserve, Error)) {
+        return MapSystemError(static_cast<DWORD>(Error));
+    }
+    const HANDLE File = ToSystem(Handle);
+    FILE_STANDARD_INFO Info{};
+    if (GetFileType(File) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandleEx(File, FileStandardInfo, &Info, sizeof Info)) {
         return TextResult::InvalidHandle;
     }
-    return SetAllocation(ToSystem(Handle), At.QuadPart + static_cast<LONGLONG>(Size));
+    constexpr std::uint64_t Largest = std::numeric_limits<LONGLONG>::max();
+    if (Offset > Largest || Size > Largest - Offset) {
+        return TextResult::InvalidParameter;
+    }
+    // The system keeps one allocation from the start of the file: a range
+    // inside it is set aside already.
+    const auto End = static_cast<LONGLONG>(Offset + Size);
+    if (End > Info.AllocationSize.QuadPart) {
+        const TextResult Set = SetAllocation(File, End);
+        if (Set != TextResult::Ok) {
+            return Set;
+        }
+        GuardedOutput.store(Handle);
+    }
+    return TextResult::Ok;
 }
 
 TextResult ReleaseFileSpace(THandle Handle) {
-    LARGE_INTEGER At;
-    if (!FilePosition(ToSystem(Handle), At)) {
+    if (int Error = 0; FaultStrikes(TPlatformCall::Release, Error)) {
+        return MapSystemError(static_cast<DWORD>(Error));
+    }
+    // Only what was set aside here goes back: the rest of the allocation
+    // is the system's own rounding, which some systems cannot be asked to
+    // change at all.
+    if (GuardedOutput.load() != Handle) {
+        return TextResult::Ok;
+    }
+    return GiveBackSpace(ToSystem(Handle));
+}
+
+TextResult QueryFreeSpace(THandle Handle, std::uint64_t& FreeBytes, std::uint64_t& TotalBytes) {
+    FreeBytes = 0;
+    TotalBytes = 0;
+    if (int Error = 0; FaultStrikes(TPlatformCall::FreeSpace, Error)) {
+        return MapSystemError(static_cast<DWORD>(Error));
+    }
+    // The file's own name leads to the volume that holds it.
+    const HANDLE File = ToSystem(Handle);
+    std::wstring Name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD Length =
+            GetFinalPathNameByHandleW(File, Name.data(), static_cast<DWORD>(Name.size()), 0);
+        if (Length == 0) {
+            return MapSystemError(GetLastError());
+        }
+        if (Length < Name.size()) {
+            Name.resize(Length);
+            break;
+        }
+        // Too small: Length is the room the name needs, its end included.
+        Name.assign(Length, L'\0');
+    }
+    std::wstring Volume(Name.size() + 1, L'\0');
+    ULARGE_INTEGER Free{};
+    ULARGE_INTEGER Total{};
+    if (!GetVolumePathNameW(Name.c_str(), Volume.data(), static_cast<DWORD>(Volume.size())) ||
+        !GetDiskFreeSpaceExW(Volume.c_str(), &Free, &Total, nullptr)) {
         return MapSystemError(GetLastError());
     }
-    return SetAllocation(ToSystem(Handle), At.QuadPart);
+    FreeBytes = Free.QuadPart;
+    TotalBytes = Total.QuadPart;
+    return TextResult::Ok;
 }
 
 TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
+    if (int Error = 0; FaultStrikes(TPlatformCall::Write, Error)) {
+        return TextResult::DiskFull;
+    }
     // A process started without a standard output or error has no handle
     // there; what would go to it is simply not written.
     if (ToSystem(Handle) == nullptr || ToSystem(Handle) == INVALID_HANDLE_VALUE) {
@@ -452,12 +554,23 @@ TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
 }
 
 TextResult CloseFile(THandle Handle) {
+    if (int Error = 0; FaultStrikes(TPlatformCall::Close, Error)) {
+        return MapSystemError(static_cast<DWORD>(Error));
+    }
+    // A run that wrote less than it set aside gives the rest back here.
+    THandle Guarded = Handle;
+    if (GuardedOutput.compare_exchange_strong(Guarded, NoHandle)) {
+        static_cast<void>(GiveBackSpace(ToSystem(Handle)));
+    }
     return CloseHandle(ToSystem(Handle)) ? TextResult::Ok : MapSystemError(GetLastError());
 }
 
 TextResult ReadBlockAt(THandle Handle, std::uint64_t Offset, char* Buffer, std::size_t Size,
                        std::size_t& BytesRead) {
     BytesRead = 0;
+    if (int Error = 0; FaultStrikes(TPlatformCall::ReadAt, Error)) {
+        return MapSystemError(static_cast<DWORD>(Error));
+    }
     OVERLAPPED At{};
     At.Offset = static_cast<DWORD>(Offset & 0xFFFFFFFFu);
     At.OffsetHigh = static_cast<DWORD>(Offset >> 32);
@@ -473,6 +586,9 @@ TextResult ReadBlockAt(THandle Handle, std::uint64_t Offset, char* Buffer, std::
 }
 
 TextResult QueryFileFacts(THandle Handle, TFileFacts& Facts) {
+    if (int Error = 0; FaultStrikes(TPlatformCall::Facts, Error)) {
+        return MapSystemError(static_cast<DWORD>(Error));
+    }
     const HANDLE File = ToSystem(Handle);
     Facts = TFileFacts{};
     const DWORD Type = GetFileType(File);
@@ -496,6 +612,37 @@ TextResult QueryFileFacts(THandle Handle, TFileFacts& Facts) {
 unsigned UsableProcessorCount() {
     const DWORD Count = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
     return Count > 0 ? static_cast<unsigned>(Count) : 1;
+}
+
+bool MayStartThread() {
+    int Error = 0;
+    return !FaultStrikes(TPlatformCall::Thread, Error);
+}
+
+std::optional<std::string> ReadEnvironmentVariable(std::string_view Name) {
+    std::wstring WideName;
+    DecodeUtf8(Name, WideName);
+    std::wstring Value(64, L'\0');
+    for (;;) {
+        // An empty value and a missing one both give 0; only the error
+        // tells them apart.
+        SetLastError(ERROR_SUCCESS);
+        const DWORD Length = GetEnvironmentVariableW(WideName.c_str(), Value.data(),
+                                                     static_cast<DWORD>(Value.size()));
+        if (Length == 0) {
+            if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+                return std::nullopt;
+            }
+            return std::string();
+        }
+        // A value that did not fit gives the room it needs, its end included;
+        // it may grow before the next call, which then asks again.
+        if (Length < Value.size()) {
+            Value.resize(Length);
+            return EncodeUtf8(Value);
+        }
+        Value.assign(Length, L'\0');
+    }
 }
 
 THandle StandardOutputHandle() {
@@ -579,6 +726,7 @@ int CaptureCallChain(void** Addresses, int Capacity) {
 void ExitProcess(int Status) {
     // The C runtime's _exit skips the exit handlers and leaves its buffers
     // alone, which is what the failure report needs.
+    LookAfterOutput();
     _exit(Status);
 }
 } // namespace kolvanta::platform

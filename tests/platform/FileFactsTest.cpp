@@ -75,27 +75,59 @@ TEST(UsableProcessorCount, IsAtLeastOne) {
 }
 // Space set aside for the output never shows in its size or bytes: a run
 // that writes all of it, or stops short and gives the rest back, leaves
-// exactly what it wrote.
+// exactly what it wrote. Ranges ahead of the writing, behind it or inside
+// one set aside before all keep the file as it is.
 TEST(ReserveFileSpace, LeavesTheSizeAndBytesAsWritten) {
+    constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
+    struct TRange {
+        std::uint64_t Offset;
+        std::uint64_t Size;
+    };
+    const TRange Ranges[] = {{5, MiB}, {0, 3}, {2 * MiB, MiB}, {100, 4096}};
     const TScratchDir Scratch("kolvanta-reserve-");
     const std::filesystem::path Path = Scratch.Dir() / "out.txt";
     TOpenFile File;
     ASSERT_EQ(CreateFileForWriting(Path.string(), File.Handle), TextResult::Ok);
     ASSERT_EQ(WriteBlock(File.Handle, "head;", 5), TextResult::Ok);
-    // A hint only: a system without it answers with a result code.
-    const TextResult Reserved = ReserveFileSpace(File.Handle, std::uint64_t{1} << 20);
-    TFileFacts Facts;
-    ASSERT_EQ(QueryFileFacts(File.Handle, Facts), TextResult::Ok);
-    EXPECT_EQ(Facts.Size, 5u);
+    bool Reserved = false;
+    for (const TRange& Range : Ranges) {
+        SCOPED_TRACE(Range.Offset);
+        // A hint only: a system without it answers with a result code.
+        Reserved =
+            ReserveFileSpace(File.Handle, Range.Offset, Range.Size) == TextResult::Ok || Reserved;
+        TFileFacts Facts;
+        ASSERT_EQ(QueryFileFacts(File.Handle, Facts), TextResult::Ok);
+        EXPECT_EQ(Facts.Size, 5u);
+    }
     ASSERT_EQ(WriteBlock(File.Handle, "tail", 4), TextResult::Ok);
-    if (Reserved == TextResult::Ok) {
+    if (Reserved) {
         EXPECT_EQ(ReleaseFileSpace(File.Handle), TextResult::Ok);
     }
+    TFileFacts Facts;
     ASSERT_EQ(QueryFileFacts(File.Handle, Facts), TextResult::Ok);
     EXPECT_EQ(Facts.Size, 9u);
     ASSERT_EQ(CloseFile(File.Handle), TextResult::Ok);
     File.Handle = NoHandle;
     EXPECT_EQ(testing_support::ReadFileBytes(Path), "head;tail");
+}
+
+// The file system is the one that holds the file: its size as the
+// standard library sees the folder, and room free within it.
+TEST(QueryFreeSpace, GivesTheFileSystemThatHoldsTheFile) {
+    const TScratchDir Scratch("kolvanta-space-");
+    const std::filesystem::path Path = Scratch.Dir() / "out.txt";
+    TOpenFile File;
+    ASSERT_EQ(CreateFileForWriting(Path.string(), File.Handle), TextResult::Ok);
+    std::uint64_t Free = 0;
+    std::uint64_t Total = 0;
+    ASSERT_EQ(QueryFreeSpace(File.Handle, Free, Total), TextResult::Ok);
+    const std::filesystem::space_info Space = std::filesystem::space(Scratch.Dir());
+    EXPECT_EQ(Total, Space.capacity);
+    EXPECT_LE(Free, Total);
+    // Other processes may take or give back room between the two looks.
+    constexpr std::uint64_t Drift = std::uint64_t{1} << 30;
+    EXPECT_LE(Free, Space.available + Drift);
+    EXPECT_GE(Free + Drift, Space.available);
 }
 } // namespace
 } // namespace kolvanta::platform
