@@ -1,0 +1,206 @@
+#include "output/DisplayWidth.h"
+
+#include "bytes/ByteScan.h"
+#include "output/DisplayWidthTable.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace kolvanta {
+namespace {
+constexpr std::uint32_t LastCodePoint = 0x10FFFF;
+
+// One UTF-8 character: its code point and its length in bytes, 0 when the
+// bytes do not form one.
+struct TCharacter {
+    std::uint32_t CodePoint;
+    std::size_t Length;
+};
+
+// Code points from First to Last that all count Width. Text in one script
+// stays in a few such runs, so a value looks one up again only when a
+// character leaves the last one.
+struct TWidthRun {
+    std::uint32_t First;
+    std::uint32_t Last;
+    unsigned Width;
+};
+
+// Below the first range of either list every character counts 1: ASCII,
+// Latin-1 and the Latin extensions up to the combining marks at U+0300.
+constexpr std::uint32_t FirstListed =
+    ZeroWidthRanges[0].First < WideRanges[0].First ? ZeroWidthRanges[0].First : WideRanges[0].First;
+constexpr TWidthRun FirstRun{0, FirstListed - 1, 1};
+
+bool IsInRun(const TWidthRun& Run, std::uint32_t CodePoint) {
+    return CodePoint - Run.First <= Run.Last - Run.First;
+}
+
+// Where CodePoint stands among the sorted, disjoint Ranges: the range it
+// lies in, or the gap it lies in between two of them (before the first,
+// after the last), with Inside telling which.
+struct TRangePlace {
+    std::uint32_t First;
+    std::uint32_t Last;
+    bool Inside;
+};
+
+// A binary search for the last range that starts at or below CodePoint,
+// without branches the data decides.
+template <std::size_t Count>
+TRangePlace PlaceInRanges(const TCodePointRange (&Ranges)[Count], std::uint32_t CodePoint) {
+    const TCodePointRange* Base = Ranges;
+    std::size_t Left = Count;
+    while (Left > 1) {
+        const std::size_t Half = Left / 2;
+        Base = Base[Half].First <= CodePoint ? Base + Half : Base;
+        Left -= Half;
+    }
+    if (CodePoint < Base->First) {
+        return {0, Base->First - 1, false};
+    }
+    if (CodePoint <= Base->Last) {
+        return {Base->First, Base->Last, true};
+    }
+    const TCodePointRange* const Next = Base + 1;
+    return {Base->Last + 1, Next == Ranges + Count ? LastCodePoint : Next->First - 1, false};
+}
+
+// The run of CodePoint. A wide range holds no zero-width code point, so it
+// lies within one gap of the zero-width ranges.
+TWidthRun FindWidthRun(std::uint32_t CodePoint) {
+    const TRangePlace Zero = PlaceInRanges(ZeroWidthRanges, CodePoint);
+    if (Zero.Inside) {
+        return {Zero.First, Zero.Last, 0};
+    }
+    const TRangePlace Wide = PlaceInRanges(WideRanges, CodePoint);
+    if (Wide.Inside) {
+        return {Wide.First, Wide.Last, 2};
+    }
+    return {Zero.First > Wide.First ? Zero.First : Wide.First,
+            Zero.Last < Wide.Last ? Zero.Last : Wide.Last, 1};
+}
+
+// The character that starts at Bytes, a byte from 0x80 on, with Available
+// bytes left in the value. Well-formed means: a lead byte, as many
+// continuation bytes as it announces, and a code point that needs that
+// length, is no surrogate and is at most U+10FFFF.
+TCharacter DecodeCharacter(const unsigned char* Bytes, std::size_t Available) {
+    constexpr TCharacter NotACharacter{0, 0};
+    const unsigned Lead = Bytes[0];
+    std::size_t Length = 4;
+    std::uint32_t CodePoint = Lead & 0x07;
+    std::uint32_t Least = 0x10000;
+    if (Lead < 0xC0 || Lead >= 0xF8) {
+        return NotACharacter;
+    }
+    if (Lead < 0xE0) {
+        Length = 2;
+        CodePoint = Lead & 0x1F;
+        Least = 0x80;
+    } else if (Lead < 0xF0) {
+        Length = 3;
+        CodePoint = Lead & 0x0F;
+        Least = 0x800;
+    }
+    if (Available < Length) {
+        return NotACharacter;
+    }
+    for (std::size_t Index = 1; Index < Length; ++Index) {
+        if ((Bytes[Index] & 0xC0) != 0x80) {
+            return NotACharacter;
+        }
+        CodePoint = CodePoint << 6 | (Bytes[Index] & 0x3F);
+    }
+    if (CodePoint < Least || CodePoint > LastCodePoint ||
+        (CodePoint >= 0xD800 && CodePoint <= 0xDFFF)) {
+        return NotACharacter;
+    }
+    return {CodePoint, Length};
+}
+
+// Whether all Size bytes at Bytes are ASCII: words of eight, the last one
+// overlapping the one before; below eight bytes two overlapping loads of
+// four, two or one. Nothing outside the bytes is read.
+bool IsAscii(const char* Bytes, std::size_t Size) {
+    if (Size >= 8) {
+        for (std::size_t At = 0; At + 8 < Size; At += 8) {
+            if ((LoadWord(Bytes + At) & HighBits) != 0) {
+                return false;
+            }
+        }
+        return (LoadWord(Bytes + Size - 8) & HighBits) == 0;
+    }
+    if (Size >= 4) {
+        std::uint32_t Head, Tail;
+        std::memcpy(&Head, Bytes, 4);
+        std::memcpy(&Tail, Bytes + Size - 4, 4);
+        return ((Head | Tail) & 0x80808080U) == 0;
+    }
+    if (Size >= 2) {
+        std::uint16_t Head, Tail;
+        std::memcpy(&Head, Bytes, 2);
+        std::memcpy(&Tail, Bytes + Size - 2, 2);
+        return ((Head | Tail) & 0x8080U) == 0;
+    }
+    return Size == 0 || static_cast<unsigned char>(Bytes[0]) < 0x80;
+}
+
+// The first byte from 0x80 on in [Scan, Stop), or Stop.
+const char* SkipAscii(const char* Scan, const char* Stop) {
+    while (Stop - Scan >= 8) {
+        const std::uint64_t High = LoadWord(Scan) & HighBits;
+        if (High != 0) {
+            return Scan + FirstMatch(High);
+        }
+        Scan += 8;
+    }
+    while (Scan != Stop && static_cast<unsigned char>(*Scan) < 0x80) {
+        ++Scan;
+    }
+    return Scan;
+}
+
+// The width of the bytes from Scan to Stop, at least one, of which one is
+// from 0x80 on.
+std::uint64_t MixedWidth(const char* Scan, const char* const Stop) {
+    std::uint64_t Width = 0;
+    TWidthRun Run = FirstRun;
+    for (;;) {
+        // Text of other scripts goes from one character to the next with
+        // no ASCII between them.
+        if (static_cast<unsigned char>(*Scan) < 0x80) {
+            const char* const AsciiEnd = SkipAscii(Scan, Stop);
+            Width += static_cast<std::uint64_t>(AsciiEnd - Scan);
+            Scan = AsciiEnd;
+            if (Scan == Stop) {
+                return Width;
+            }
+        }
+        const TCharacter Character = DecodeCharacter(reinterpret_cast<const unsigned char*>(Scan),
+                                                     static_cast<std::size_t>(Stop - Scan));
+        if (Character.Length == 0) {
+            // A byte outside any character counts as it stands.
+            Width += 1;
+            Scan += 1;
+        } else {
+            if (!IsInRun(Run, Character.CodePoint)) {
+                Run = FindWidthRun(Character.CodePoint);
+            }
+            Width += Run.Width;
+            Scan += Character.Length;
+        }
+        if (Scan == Stop) {
+            return Width;
+        }
+    }
+}
+} // namespace
+
+std::uint64_t DisplayWidth(std::string_view Value) {
+    if (IsAscii(Value.data(), Value.size())) {
+        return Value.size();
+    }
+    return MixedWidth(Value.data(), Value.data() + Value.size());
+}
+} // namespace kolvanta
