@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 Jobs=$(nproc)
 
-bash scripts/install-deps.sh clang clang-format libclang-rt-14-dev locales dpkg-dev groff-base \
+bash scripts/install-deps.sh clang clang-format libclang-rt-14-dev locales dpkg-dev groff-base unicode-data \
     lintian
 
 echo "== formatting (clang-format, the repository's .clang-format)"
