@@ -8,6 +8,7 @@
 #include "bytes/ByteSource.h"
 #include "convert/BlockStepChoice.h"
 #include "output/ColumnMeasure.h"
+#include "output/DisplayWidth.h"
 #include "output/IntegerTest.h"
 #include "output/LineFormatter.h"
 #include "platform/Platform.h"
@@ -141,6 +142,7 @@ struct TCountSink {
     std::size_t Values = 0;
     std::size_t Records = 0;
     void TakeValue(std::size_t, std::string_view) { ++Values; }
+    void TakeLongValue(std::size_t, TLongValueText&) { ++Values; }
     void EndRecord(std::size_t) { ++Records; }
 };
 
@@ -236,7 +238,7 @@ void BM_FormatLines(benchmark::State& State) {
     TLineScanner Scanner;
     TColumnMeasure Measure;
     ScanSample(State, Scanner, Separator, Measure);
-    std::vector<TColumnState> Columns = Measure.Columns;
+    TColumnList Columns = Measure.Columns;
     Columns.resize(Measure.ColumnCount, TColumnState{0});
     const std::size_t ColumnCount = Columns.size();
     LayOutCells(Columns);
@@ -311,6 +313,51 @@ void BM_IsInteger(benchmark::State& State) {
     State.SetBytesProcessed(State.iterations() * TotalBytes(Values));
 }
 BENCHMARK(BM_IsInteger)->ArgName("padded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Words of many scripts for the display width: accents precomposed and
+// combining, Cyrillic, Greek, CJK, kana, Hangul, fullwidth forms, emoji.
+constexpr std::string_view MixedWords[] = {"Z\xC3\xBCrich",
+                                           "S\xC3\xA3o Paulo",
+                                           "Krak\xC3\xB3w",
+                                           "e\xCC\x81t\xC3\xA9",
+                                           "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",
+                                           "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1",
+                                           "\xE6\x9D\xB1\xE4\xBA\xAC",
+                                           "\xE3\x81\x8B\xE3\x81\xAA",
+                                           "\xED\x95\x9C\xEA\xB8\x80",
+                                           "\xEF\xBC\xA1\xEF\xBC\xA2",
+                                           "ok \xF0\x9F\x91\x8D",
+                                           "New York"};
+
+// The display width of values: arg 0 the sample's values made ASCII (each
+// byte from 0x80 on turned into 'x'), 1 the sample's values as they are, 2
+// words of many scripts; arg 3 the ASCII values' byte length alone, for
+// comparison.
+void BM_DisplayWidth(benchmark::State& State) {
+    std::vector<std::string> Values = SampleValues();
+    if (State.range(0) == 0 || State.range(0) == 3) {
+        for (std::string& Value : Values) {
+            for (char& Byte : Value) {
+                Byte = static_cast<unsigned char>(Byte) < 0x80 ? Byte : 'x';
+            }
+        }
+    } else if (State.range(0) == 2) {
+        std::mt19937_64 Random(1);
+        for (std::string& Value : Values) {
+            Value = Pick(Random, MixedWords);
+        }
+    }
+    const bool LengthOnly = State.range(0) == 3;
+    for (auto _ : State) {
+        std::uint64_t Width = 0;
+        for (const std::string& Value : Values) {
+            Width += LengthOnly ? Value.size() : DisplayWidth(Value);
+            benchmark::DoNotOptimize(Width);
+        }
+    }
+    State.SetBytesProcessed(State.iterations() * TotalBytes(Values));
+}
+BENCHMARK(BM_DisplayWidth)->ArgName("text")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 template <typename TStep> std::uint64_t CountPieceEnds(const std::string& Text) {
     std::uint64_t Ends = 0;

@@ -36,6 +36,8 @@ HOSTILE = (
     ("seps", "10 million separators on one line", 10_000_000 * 2 + 2),
     ("blank1g", "a 1 GB blank line without a line end", 0),
     ("text1g", "a 1 GB line of text", 999_999_999 + 2 + 2),
+    ("value1g", "a 1 GB quoted value over a number", 2 * (999_999_998 + 2 + 2)),
+    ("blankvalue1g", "a 1 GB value of blanks between two visible bytes", 1_000_000_000 + 2 + 2),
     ("sparse10g", "a 10 GB sparse file (truncate -s 10G)", 0),
     ("empty5m", "5 million empty lines", 0),
 )
@@ -214,8 +216,8 @@ def label_of(tool, default):
 def memory_bound(shape, threads):
     if shape is None:
         return None
-    columns, longest = shape
-    return MEMORY_BASE + MEMORY_PER_COLUMN_AND_THREAD * columns * threads + longest
+    columns, _ = shape
+    return MEMORY_BASE + MEMORY_PER_COLUMN_AND_THREAD * columns * threads
 
 
 def measurements(rows, timings):
@@ -427,9 +429,9 @@ def render_goals(out, table, shapes, cpus, default):
         "again and writes every line with blanks and CR LF at its final offset, as many bytes "
         "as kolvanta. At one thread also kolvanta's CPU time (user + system, the mean of the "
         "timed runs) over the copy's, at most %.2f. Memory: peak resident set of the GNU time "
-        "run within 64 MiB + 8 bytes per column and thread + the longest value, with the most "
-        "threads seen at once in that run (counted every 10 ms). One table for each block step, "
-        "both from the same run." % (default, cpus, CPU_GOAL)
+        "run within 64 MiB + 8 bytes per column and thread, however long the values, with the "
+        "most threads seen at once in that run (counted every 10 ms). One table for each block "
+        "step, both from the same run." % (default, cpus, CPU_GOAL)
     )
     every = []
     for family, what in STEPS:

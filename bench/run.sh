@@ -17,7 +17,8 @@
 #   --peer-runs N  timed runs of Miller, column and csvlook, no warm-up (default 3)
 #   --dir DIR      scratch folder for inputs and outputs (default /tmp/kolvanta-bench)
 #   --files LIST   comma-separated subset of: small,ten100,ten1g,wide,narrow (timed)
-#                  and seps,blank1g,text1g,sparse10g,empty5m (hostile)
+#                  and seps,blank1g,text1g,value1g,blankvalue1g,sparse10g,empty5m
+#                  (hostile)
 #   --clean        build the release program from an empty build folder
 #   --no-build     use the binary as it is
 #   --bin PATH     kolvanta binary (default build/release/kolvanta, the release preset)
@@ -52,7 +53,7 @@ ReleaseDir=$Root/build/release
 Bin=$ReleaseDir/kolvanta
 Results=
 Install=0
-Files=small,ten100,ten1g,wide,narrow,seps,blank1g,text1g,sparse10g,empty5m
+Files=small,ten100,ten1g,wide,narrow,seps,blank1g,text1g,value1g,blankvalue1g,sparse10g,empty5m
 
 while [ $# -gt 0 ]; do
     case $1 in
@@ -84,7 +85,8 @@ fi
 mkdir -p "$(dirname "$Results")"
 Chart=$(dirname "$Results")/throughput.png
 if [ $Quick = 1 ]; then
-    Files=$(echo ",$Files," | sed 's/,ten1g,/,/; s/,blank1g,/,/; s/,text1g,/,/; s/,sparse10g,/,/')
+    Files=$(echo ",$Files," | sed 's/,ten1g,/,/; s/,blank1g,/,/; s/,text1g,/,/; s/,value1g,/,/;
+        s/,blankvalue1g,/,/; s/,sparse10g,/,/')
     Files=$(echo "$Files" | sed 's/^,//; s/,$//')
 fi
 # The all-cores rows run with the variable unset, as a user runs the program.
@@ -182,7 +184,10 @@ echo "default_threads $DefaultThreads" >>"$Out/build.txt"
 # arguments change. Hostile inputs are made in seconds from the shell and
 # removed after use.
 IsHostile() {
-    case $1 in seps | blank1g | text1g | sparse10g | empty5m) return 0 ;; *) return 1 ;; esac
+    case $1 in
+    seps | blank1g | text1g | value1g | blankvalue1g | sparse10g | empty5m) return 0 ;;
+    *) return 1 ;;
+    esac
 }
 GeneratorArgs() {
     case $1 in
@@ -203,6 +208,8 @@ Describe() {
     seps) echo "10 million separators on one line" ;;
     blank1g) echo "a 1 GB blank line without a line end" ;;
     text1g) echo "a 1 GB line of text" ;;
+    value1g) echo "a 1 GB quoted value over a number" ;;
+    blankvalue1g) echo "a 1 GB value of blanks between two visible bytes" ;;
     sparse10g) echo "a 10 GB sparse file" ;;
     empty5m) echo "5 million empty lines" ;;
     esac
@@ -224,6 +231,17 @@ MakeHostile() {
         { yes 'lorem ipsum dolor sit amet consectetur adipiscing elit' | tr '\n' ' ' |
             head -c 999999996 || true; printf 'end\n'; } >"$File"
         echo "1 999999999" ;;
+    value1g)
+        # One word in quotes, which the value leaves out: 999999998 bytes,
+        # counted before they are written, as the number below it makes the
+        # column numeric and so aligned to the right.
+        { printf '"'; yes abcdefghijklmnopqrstuvwxyz | tr -d '\n' | head -c 999999998 || true
+            printf '"\n12\n'; } >"$File"
+        echo "1 999999998" ;;
+    blankvalue1g)
+        # Blanks inside a value stay: one value of 1000000000 bytes.
+        { printf 'x'; head -c 999999998 /dev/zero | tr '\0' ' '; printf 'y\n'; } >"$File"
+        echo "1 1000000000" ;;
     sparse10g)
         truncate -s 10G "$File"
         echo "0 0" ;;

@@ -8,13 +8,27 @@
 // a window or a buffer can cut falls somewhere; each run must give the
 // model's bytes and record count, and no failure.
 //
+// Option bit 7 keeps quoted values whole (KOLVANTA_QUOTES=csv), held
+// against a model of its own (QuotedModel.h), which also says where a quote
+// left open stands.
+//
+// Every input is converted under both width rules: bytes, and terminal
+// columns (KOLVANTA_WIDTH=display), which the model counts with
+// DisplayWidth over each whole value. That unit is held against the Unicode
+// data on every code point by its own tests; what this target checks is
+// the engine around it: values read in pieces that cut characters, the
+// screen measure and the screen formatter, in whole lines of any length.
+// (No option bit is left, so both rules run on every input.)
+//
 // Input layout: the separator byte (0 to FE stand for 1 to FF), the options
 // byte (bit 0 -N, bits 1 and 2 the threads less one, bits 3 to 6 the output
-// buffer), the sizes byte (low half the chunk, high half the window), then
-// the file.
+// buffer, bit 7 quoted values), the sizes byte (low half the chunk, high
+// half the window), then the file.
 #include "FuzzSupport.h"
+#include "QuotedModel.h"
 #include "bytes/ByteSource.h"
 #include "convert/TableConversion.h"
+#include "output/DisplayWidth.h"
 #include "output/IntegerTest.h"
 #include "platform/Platform.h"
 #include "table/BlankTrimmer.h"
@@ -34,6 +48,10 @@ using TRecord = std::vector<std::string>;
 struct TModelResult {
     std::uint64_t Records = 0;
     std::string Output;
+    // The same table under display widths.
+    std::string ScreenOutput;
+    std::uint64_t OpenQuoteAt = ~std::uint64_t{0};
+    std::uint64_t OpenQuoteLine = 0;
 };
 
 // The line trimmed whole: blank characters off the start, but none of those
@@ -88,19 +106,14 @@ TRecord CutLine(std::string_view Line, char Separator) {
     return Values;
 }
 
-TModelResult ConvertByModel(std::string_view Input, char Separator, bool Skip) {
-    TModelResult Result;
-    std::vector<TRecord> Rows;
-    for (const std::string_view Line : kolvanta::fuzz::CutIntoLines(Input)) {
-        const std::string_view Trimmed = TrimLine(Line, Separator);
-        if (Trimmed.empty()) {
-            continue;
-        }
-        ++Result.Records;
-        if (!(Skip && Result.Records == 1)) {
-            Rows.push_back(CutLine(Trimmed, Separator));
-        }
-    }
+// The table of the rows: every column as wide as its widest value, numeric
+// when one of its values is a whole number; widths in bytes, or in terminal
+// columns OnScreen.
+std::string LayOutRows(std::vector<TRecord>& Rows, bool OnScreen) {
+    const auto WidthOf = [OnScreen](const std::string& Value) {
+        return OnScreen ? static_cast<std::size_t>(kolvanta::DisplayWidth(Value)) : Value.size();
+    };
+    std::string Output;
     std::size_t Columns = 0;
     for (const TRecord& Row : Rows) {
         Columns = std::max(Columns, Row.size());
@@ -110,18 +123,44 @@ TModelResult ConvertByModel(std::string_view Input, char Separator, bool Skip) {
     for (TRecord& Row : Rows) {
         Row.resize(Columns);
         for (std::size_t Column = 0; Column < Columns; ++Column) {
-            Width[Column] = std::max(Width[Column], Row[Column].size());
+            Width[Column] = std::max(Width[Column], WidthOf(Row[Column]));
             Numeric[Column] = Numeric[Column] || kolvanta::IsInteger(Row[Column]);
         }
     }
     for (const TRecord& Row : Rows) {
         for (std::size_t Column = 0; Column < Columns; ++Column) {
-            const std::string Fill(Width[Column] - Row[Column].size(), ' ');
-            Result.Output += Numeric[Column] ? Fill + Row[Column] : Row[Column] + Fill;
-            Result.Output += "  ";
+            const std::string Fill(Width[Column] - WidthOf(Row[Column]), ' ');
+            Output += Numeric[Column] ? Fill + Row[Column] : Row[Column] + Fill;
+            Output += "  ";
         }
-        Result.Output += "\r\n";
+        Output += "\r\n";
     }
+    return Output;
+}
+
+TModelResult ConvertByModel(std::string_view Input, char Separator, bool Skip, bool Quoted) {
+    TModelResult Result;
+    std::vector<TRecord> Rows;
+    if (Quoted) {
+        kolvanta::fuzz::TQuotedRecords Records =
+            kolvanta::fuzz::ReadQuotedRecords(Input, Separator);
+        Rows = std::move(Records.Rows);
+        Result.OpenQuoteAt = Records.OpenQuoteAt;
+        Result.OpenQuoteLine = Records.OpenQuoteLine;
+    } else {
+        for (const std::string_view Line : kolvanta::fuzz::CutIntoLines(Input)) {
+            const std::string_view Trimmed = TrimLine(Line, Separator);
+            if (!Trimmed.empty()) {
+                Rows.push_back(CutLine(Trimmed, Separator));
+            }
+        }
+    }
+    Result.Records = Rows.size();
+    if (Skip && !Rows.empty()) {
+        Rows.erase(Rows.begin());
+    }
+    Result.Output = LayOutRows(Rows, false);
+    Result.ScreenOutput = LayOutRows(Rows, true);
     return Result;
 }
 
@@ -140,6 +179,11 @@ void PrintEscaped(const char* Label, std::string_view Bytes) {
 
 void CheckSame(const TModelResult& Expected, const kolvanta::TConversionOutcome& Outcome,
                const std::string& Output, const char* Run) {
+    if (Outcome.OpenQuoteAt != Expected.OpenQuoteAt) {
+        std::fprintf(stderr, "%s: the engine found a quote left open at %llu, the model at %llu\n",
+                     Run, static_cast<unsigned long long>(Outcome.OpenQuoteAt),
+                     static_cast<unsigned long long>(Expected.OpenQuoteAt));
+    }
     if (Outcome.Records != Expected.Records || Output != Expected.Output) {
         std::fprintf(stderr, "%s: the engine counted %llu records, the model %llu\n", Run,
                      static_cast<unsigned long long>(Outcome.Records),
@@ -151,6 +195,9 @@ void CheckSame(const TModelResult& Expected, const kolvanta::TConversionOutcome&
                   "the engine converts without a failure");
     CheckProperty(Outcome.Records == Expected.Records, "the engine counts the model's records");
     CheckProperty(Output == Expected.Output, "the engine writes the model's bytes");
+    CheckProperty(Outcome.OpenQuoteAt == Expected.OpenQuoteAt &&
+                      Outcome.OpenQuoteLine == Expected.OpenQuoteLine,
+                  "the engine finds the model's quote left open");
 }
 } // namespace
 
@@ -162,8 +209,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     kolvanta::TConversionSettings Settings;
     Settings.Separator = static_cast<char>(SeparatorByte);
     Settings.SkipFirstLine = (Data[1] & 1) != 0;
+    Settings.QuotedValues = (Data[1] & 0x80) != 0;
     const std::string_view Input = kolvanta::fuzz::ViewBytes(Data + 3, Size - 3);
-    const TModelResult Expected = ConvertByModel(Input, Settings.Separator, Settings.SkipFirstLine);
+    const TModelResult Expected =
+        ConvertByModel(Input, Settings.Separator, Settings.SkipFirstLine, Settings.QuotedValues);
 
     const std::string Name = kolvanta::fuzz::ScratchFile("conversion-input");
     kolvanta::fuzz::WriteWholeFile(Name, Input);
@@ -171,11 +220,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     CheckProperty(kolvanta::platform::OpenFileForReading(Name, Handle) == kolvanta::TextResult::Ok,
                   "the input opens");
     const kolvanta::TByteSource Source = kolvanta::FileSource(Handle, Input.size());
+    TModelResult OnScreen = Expected;
+    OnScreen.Output = Expected.ScreenOutput;
     // Both block steps of the scan, each at one thread with the program's
-    // sizes and at tiny cuts on several.
-    for (int Round = 0; Round < 4; ++Round) {
+    // sizes and at tiny cuts on several, under each width rule.
+    for (int Round = 0; Round < 8; ++Round) {
         kolvanta::TConversionSettings Trial = Settings;
-        Trial.Step = Round < 2 ? kolvanta::TBlockStep::Baseline : kolvanta::TBlockStep::Avx2;
+        Trial.Widths = Round < 4 ? kolvanta::TWidthRule::Bytes : kolvanta::TWidthRule::Display;
+        Trial.Step = Round % 4 < 2 ? kolvanta::TBlockStep::Baseline : kolvanta::TBlockStep::Avx2;
         Trial.Threads = 1;
         if (Round % 2 == 1) {
             Trial.Threads = 1 + (Data[1] >> 1) % 4;
@@ -187,9 +239,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         const kolvanta::TConversionOutcome Outcome =
             kolvanta::ConvertSource(Source, kolvanta::TMemorySink{Output}, Trial, nullptr);
         static const char* const Rounds[] = {
-            "portable step, one thread, default sizes", "portable step, tiny chunks and windows",
-            "AVX2 step, one thread, default sizes", "AVX2 step, tiny chunks and windows"};
-        CheckSame(Expected, Outcome, Output, Rounds[Round]);
+            "portable step, one thread, default sizes",
+            "portable step, tiny chunks and windows",
+            "AVX2 step, one thread, default sizes",
+            "AVX2 step, tiny chunks and windows",
+            "display widths, portable step, one thread, default sizes",
+            "display widths, portable step, tiny chunks and windows",
+            "display widths, AVX2 step, one thread, default sizes",
+            "display widths, AVX2 step, tiny chunks and windows"};
+        CheckSame(Round < 4 ? Expected : OnScreen, Outcome, Output, Rounds[Round]);
     }
     CheckProperty(kolvanta::platform::CloseFile(Handle) == kolvanta::TextResult::Ok,
                   "the input closes");

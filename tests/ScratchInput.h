@@ -65,13 +65,15 @@ struct TConverted {
 };
 
 // Converts the open input into a string, cut as asked, with the block step
-// asked for.
+// asked for, quoted values kept whole when asked.
 inline TConverted ConvertCut(const TByteSource& Source, char Separator, bool SkipFirstLine,
-                             const TCut& Cut, TBlockStep Step = TBlockStep::Chosen) {
+                             const TCut& Cut, TBlockStep Step = TBlockStep::Chosen,
+                             bool QuotedValues = false) {
     TConversionSettings Settings;
     Settings.Step = Step;
     Settings.Separator = Separator;
     Settings.SkipFirstLine = SkipFirstLine;
+    Settings.QuotedValues = QuotedValues;
     Settings.Threads = Cut.Threads;
     Settings.ChunkSize = Cut.Chunk;
     Settings.WindowSize = Cut.Window;

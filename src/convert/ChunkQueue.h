@@ -1,12 +1,16 @@
 // The chunks of a pass: a range of the input cut into pieces of a fixed
 // size, which the threads take in turn from one shared counter, so that a
 // fast thread takes more of them and none waits for another. A chunk owns
-// the lines that start in it, wherever they end.
+// the lines that start in it, wherever they end. A thread that cannot
+// finish a chunk for want of memory gives it back; the calling thread takes
+// such chunks once the others have stopped.
 #pragma once
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 namespace kolvanta {
 // Bytes [Start, Limit) of the input: where the table's lines lie.
@@ -20,6 +24,11 @@ struct TChunkQueue {
     std::size_t ChunkSize = 1;
     std::size_t Count = 0;
     std::atomic<std::size_t> Next{0};
+    // Chunks given back, with room for one from each thread, taken before
+    // any thread starts, so that giving one back never allocates. Not on
+    // the way of a chunk that is finished, so a lock will do.
+    std::mutex ReturnLock;
+    std::vector<std::size_t> Returned;
 };
 
 // Cuts Range into chunks of ChunkSize bytes (at least 1), none taken yet.
@@ -31,6 +40,37 @@ inline void StartChunks(TChunkQueue& Queue, TInputRange Range, std::size_t Chunk
                       : static_cast<std::size_t>((Range.Limit - Range.Start + Queue.ChunkSize - 1) /
                                                  Queue.ChunkSize);
     Queue.Next.store(0);
+}
+
+// Room for a chunk given back by each of Threads threads, none given back
+// yet; on the calling thread, before the others start.
+inline void MakeRoomForReturns(TChunkQueue& Queue, std::size_t Threads) {
+    Queue.Returned.clear();
+    Queue.Returned.reserve(Threads);
+}
+
+// Gives Chunk back, to be taken again whole; at most once on each thread
+// between MakeRoomForReturns and the end of the threads.
+inline void GiveBackChunk(TChunkQueue& Queue, std::size_t Chunk) {
+    const std::lock_guard<std::mutex> Hold(Queue.ReturnLock);
+    Queue.Returned.push_back(Chunk);
+}
+
+// A chunk given back, if there is one.
+inline bool TakeReturnedChunk(TChunkQueue& Queue, std::size_t& Chunk) {
+    const std::lock_guard<std::mutex> Hold(Queue.ReturnLock);
+    if (Queue.Returned.empty()) {
+        return false;
+    }
+    Chunk = Queue.Returned.back();
+    Queue.Returned.pop_back();
+    return true;
+}
+
+// Whether a chunk is left to take: given back, or never taken.
+inline bool HasChunksLeft(TChunkQueue& Queue) {
+    const std::lock_guard<std::mutex> Hold(Queue.ReturnLock);
+    return !Queue.Returned.empty() || Queue.Next.load() < Queue.Count;
 }
 
 // The next chunk not taken yet; false when none is left.

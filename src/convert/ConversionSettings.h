@@ -1,7 +1,8 @@
-// What a conversion is told: the separator and whether the first record is
-// left out, how many threads it runs on, which block step its scans take,
-// and the sizes that cut its work, which tests make tiny so that a chunk,
-// window or buffer edge falls between any two bytes.
+// What a conversion is told: the separator, whether the first record is
+// left out, how quotes are read and what widths count, how many threads it
+// runs on, which block step its scans take, and the sizes that cut its
+// work, which tests make tiny so that a chunk, window or buffer edge falls
+// between any two bytes.
 #pragma once
 #include "convert/BlockStepChoice.h"
 
@@ -14,9 +15,20 @@ inline constexpr std::size_t DefaultChunkSize = std::size_t{256} << 10;
 inline constexpr std::size_t WindowSlack = std::size_t{64} << 10;
 inline constexpr std::size_t DefaultOutputBuffer = std::size_t{1} << 20;
 
+// What a column's width counts: the bytes of its widest value, so that
+// every line has the same length; or the terminal columns it takes
+// (output/DisplayWidth.h), so that every column begins at the same place on
+// a screen and the lines differ in bytes (KOLVANTA_WIDTH=display).
+enum class TWidthRule { Bytes, Display };
+
 struct TConversionSettings {
     char Separator = ';';
     bool SkipFirstLine = false;
+    // Quoted values kept whole, separators and line ends inside them
+    // included (KOLVANTA_QUOTES=csv); otherwise every separator cuts and a
+    // value loses the quotes that frame it.
+    bool QuotedValues = false;
+    TWidthRule Widths = TWidthRule::Bytes;
     // Threads, the calling one included; 0 chooses by the input's size
     // (DefaultThreadCount).
     unsigned Threads = 0;

@@ -2,9 +2,11 @@
 
 #include "bytes/MemoryBlock.h"
 #include "convert/PassProgress.h"
+#include "convert/ScreenScans.h"
 
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 #include <utility>
 
 namespace kolvanta {
@@ -14,14 +16,15 @@ static_assert(ValuePadding >= IntegerPadding);
 
 bool AcquireForMeasuring(TWorker& Worker, const TPassInput& Input, std::uint64_t Limit) {
     if (!PrepareScanner(Worker.Scanner, Input.Source, Limit, Input.Settings.Separator,
-                        Input.Settings.WindowSize)) {
+                        Input.Settings.WindowSize, QuotingOf(Input))) {
         return false;
     }
     if (Worker.Measure.Columns.capacity() < ReservedColumns) {
-        if (!CanAllocate(ReservedColumns * sizeof(TColumnState))) {
+        try {
+            Worker.Measure.Columns.reserve(ReservedColumns);
+        } catch (const TMemoryRefused&) {
             return false;
         }
-        Worker.Measure.Columns.reserve(ReservedColumns);
     }
     return true;
 }
@@ -30,6 +33,7 @@ namespace {
 // Takes nothing: the line left out under -N is counted, not measured.
 struct TNoSink {
     void TakeValue(std::size_t, std::string_view) {}
+    void TakeLongValue(std::size_t, TLongValueText&) {}
     void EndRecord(std::size_t) {}
 };
 
@@ -48,7 +52,8 @@ struct THeaderScan {
     }
     template <typename TStep> void Run(TWorker& Worker) {
         if (!PrepareScanner(Worker.Scanner, Input.Source, Input.Source.Size,
-                            Input.Settings.Separator, Input.Settings.WindowSize)) {
+                            Input.Settings.Separator, Input.Settings.WindowSize,
+                            QuotingOf(Input))) {
             Fail(TPassFailure{TextResult::Ok, true});
             return;
         }
@@ -58,10 +63,21 @@ struct THeaderScan {
         Line.Records = Result.Records;
         Line.End = Result.End;
         Line.CtrlZAt = Result.CtrlZAt;
+        Line.OpenQuoteAt = Result.OpenQuoteAt;
     }
 };
 
 // The measuring pass's threads: chunks taken in turn until none is left.
+//
+// A thread whose measures cannot grow (TMemoryRefused) gives its chunk back
+// and stops; a helper gives back its window too. Once the helpers have
+// stopped, the calling thread, Finishing, takes the chunks given back and
+// any left itself, and only a refusal then fails the pass. A chunk measured
+// in part and then again whole counts as measured once: widths are maxima
+// and the numeric flag an or, which the part's values cannot raise above
+// the whole chunk's; its record count and its Ctrl-Z are taken only from a
+// scan that ends, the count written over, the Ctrl-Z a minimum; and its
+// progress is added once, when it is done.
 struct TMeasuringPass {
     const TPassInput& Input;
     TOutputEmptying* Emptying = nullptr;
@@ -72,6 +88,7 @@ struct TMeasuringPass {
     std::atomic<std::uint64_t> CtrlZAt{NoPosition};
     // Written for each chunk by the one thread that scans it.
     std::vector<std::uint64_t> ChunkRecords;
+    bool Finishing = false;
 
     bool Acquire(TWorker& Worker) { return AcquireForMeasuring(Worker, Input, Queue.Range.Limit); }
     // With no helper to empty the old output, the calling thread does so
@@ -91,56 +108,168 @@ void LowerCtrlZ(std::atomic<std::uint64_t>& CtrlZAt, std::uint64_t Position) {
     }
 }
 
+// The lines of a chunk scanned into the worker's measures, widths counted
+// as Widths says.
+template <typename TStep, TWidthRule Widths>
+inline TScanResult MeasureLines(TWorker& Worker, TChunkScanStart From, std::uint64_t End) {
+    if constexpr (Widths == TWidthRule::Display) {
+        TScreenColumnMeasure Screen{Worker.Measure};
+        return ScanScreenLines(Worker.Scanner, From.From, End, From.AtLineStart, Screen, TStep{});
+    } else {
+        return ScanLines(Worker.Scanner, From.From, End, From.AtLineStart, NoPosition,
+                         Worker.Measure, TStep{});
+    }
+}
+
+// One chunk measured into the worker's measures.
+template <typename TStep, TWidthRule Widths>
+inline void ScanChunk(TMeasuringPass& Pass, TWorker& Worker, std::size_t Chunk) {
+    const std::uint64_t Start = ChunkStart(Pass.Queue, Chunk);
+    const std::uint64_t End = ChunkEnd(Pass.Queue, Chunk);
+    // Past a Ctrl-Z found already nothing counts; the pass runs again up
+    // to it.
+    if (Start >= Pass.CtrlZAt.load(std::memory_order_relaxed)) {
+        return;
+    }
+    const TChunkScanStart From = ChunkScanStart(Pass.Input, Pass.Queue, Chunk);
+    const TScanResult Result = MeasureLines<TStep, Widths>(Worker, From, End);
+    Pass.ChunkRecords[Chunk] = Result.Records;
+    if (Result.CtrlZAt != NoPosition) {
+        LowerCtrlZ(Pass.CtrlZAt, Result.CtrlZAt);
+    }
+    AddProgress(Pass.Progress, End - Start);
+    if (Worker.Draws) {
+        DrawProgress(Pass.Progress);
+    }
+}
+
+// ScanChunk in a function of its own, so that the scan loop shares none
+// with the handling of a refusal; with the AVX2 step in one compiled for
+// AVX2, as the pass's run is (WorkerPool.h). Each width rule has its own,
+// so that the bytes' scan loop is the same whatever the other rule needs.
+template <typename TStep, TWidthRule Widths>
+[[gnu::noinline]] void ScanChunkBaseline(TMeasuringPass& Pass, TWorker& Worker, std::size_t Chunk) {
+    ScanChunk<TStep, Widths>(Pass, Worker, Chunk);
+}
+#if KOLVANTA_AVX2_STEP
+template <typename TStep, TWidthRule Widths>
+[[gnu::noinline]] KOLVANTA_AVX2_FUNCTION void ScanChunkAvx2(TMeasuringPass& Pass, TWorker& Worker,
+                                                            std::size_t Chunk) {
+    ScanChunk<TStep, Widths>(Pass, Worker, Chunk);
+}
+#endif
+template <typename TStep, TWidthRule Widths>
+void MeasureChunkAs(TMeasuringPass& Pass, TWorker& Worker, std::size_t Chunk) {
+#if KOLVANTA_AVX2_STEP
+    if constexpr (std::is_same_v<TStep, TAvx2Step>) {
+        ScanChunkAvx2<TStep, Widths>(Pass, Worker, Chunk);
+        return;
+    }
+#endif
+    ScanChunkBaseline<TStep, Widths>(Pass, Worker, Chunk);
+}
+template <typename TStep>
+void MeasureChunk(TMeasuringPass& Pass, TWorker& Worker, std::size_t Chunk) {
+    if (Pass.Input.Settings.Widths == TWidthRule::Display) {
+        MeasureChunkAs<TStep, TWidthRule::Display>(Pass, Worker, Chunk);
+    } else {
+        MeasureChunkAs<TStep, TWidthRule::Bytes>(Pass, Worker, Chunk);
+    }
+}
+
+// The calling thread's last round: the chunks given back, then any that
+// no thread took; a refusal now is the pass's.
+template <typename TStep> void FinishChunks(TMeasuringPass& Pass, TWorker& Worker) {
+    std::size_t Chunk = 0;
+    while (!HasFailed(Pass.Latch) &&
+           (TakeReturnedChunk(Pass.Queue, Chunk) || TakeChunk(Pass.Queue, Chunk))) {
+        try {
+            MeasureChunk<TStep>(Pass, Worker, Chunk);
+        } catch (const TMemoryRefused&) {
+            Pass.Fail(TPassFailure{TextResult::Ok, true});
+            return;
+        }
+    }
+}
+
 template <typename TStep> void TMeasuringPass::Run(TWorker& Worker) {
+    if (Finishing) {
+        FinishChunks<TStep>(*this, Worker);
+        return;
+    }
     if (!Worker.Draws && Emptying != nullptr) {
         EmptyBesideMeasuring(*Emptying);
     }
     std::size_t Chunk = 0;
     while (!HasFailed(Latch) && TakeChunk(Queue, Chunk)) {
-        const std::uint64_t Start = ChunkStart(Queue, Chunk);
-        const std::uint64_t End = ChunkEnd(Queue, Chunk);
-        // Past a Ctrl-Z found already nothing counts; the pass runs again
-        // up to it.
-        if (Start >= CtrlZAt.load(std::memory_order_relaxed)) {
-            continue;
-        }
-        const TScanResult Result =
-            ScanLines(Worker.Scanner, Start, End, Chunk == 0, NoPosition, Worker.Measure, TStep{});
-        ChunkRecords[Chunk] = Result.Records;
-        if (Result.CtrlZAt != NoPosition) {
-            LowerCtrlZ(CtrlZAt, Result.CtrlZAt);
-        }
-        AddProgress(Progress, End - Start);
-        if (Worker.Draws) {
-            DrawProgress(Progress);
+        try {
+            MeasureChunk<TStep>(*this, Worker, Chunk);
+        } catch (const TMemoryRefused&) {
+            GiveBackChunk(Queue, Chunk);
+            // The calling thread keeps its window for the chunks it takes
+            // back; a helper's is of use to the others now.
+            if (!Worker.Draws) {
+                ReleaseScanner(Worker.Scanner);
+            }
+            return;
         }
     }
 }
 
-// The columns of all workers' measures in one list, in the first worker's
-// room for them; the other workers' lists are given back.
-std::vector<TColumnState> MergeMeasures(std::vector<TWorker>& Workers) {
+// Merges every worker's measures into the first worker's, in the list of
+// the worker with the most columns, which so never grows by it; the other
+// lists are given back.
+void GatherMeasures(std::vector<TWorker>& Workers) {
+    std::size_t Widest = 0;
     std::size_t ColumnCount = 0;
-    for (const TWorker& Worker : Workers) {
-        ColumnCount = std::max(ColumnCount, Worker.Measure.ColumnCount);
+    for (std::size_t Index = 0; Index < Workers.size(); ++Index) {
+        const TColumnMeasure& Measure = Workers[Index].Measure;
+        if (Measure.Columns.size() > Workers[Widest].Measure.Columns.size()) {
+            Widest = Index;
+        }
+        ColumnCount = std::max(ColumnCount, Measure.ColumnCount);
     }
-    // The first worker's list has room for ReservedColumns: a narrower
-    // table is merged without allocating.
-    std::vector<TColumnState> Columns = std::move(Workers[0].Measure.Columns);
+    TColumnList& Columns = Workers[0].Measure.Columns;
+    std::swap(Columns, Workers[Widest].Measure.Columns);
+    for (std::size_t Index = 1; Index < Workers.size(); ++Index) {
+        const TColumnList& Other = Workers[Index].Measure.Columns;
+        for (std::size_t Column = 0; Column < Other.size(); ++Column) {
+            Columns[Column] = MergeColumns(Columns[Column], Other[Column]);
+        }
+        Workers[Index].Measure = TColumnMeasure{};
+    }
+    Workers[0].Measure.ColumnCount = ColumnCount;
+}
+
+// The columns of all workers' measures in one list; the workers keep none.
+// TMemoryRefused when the list cannot have its room.
+TColumnList MergeMeasures(std::vector<TWorker>& Workers) {
+    GatherMeasures(Workers);
+    const std::size_t ColumnCount = Workers[0].Measure.ColumnCount;
+    // Every worker's list has room for ReservedColumns: a narrower table is
+    // merged without allocating.
+    TColumnList Columns = std::move(Workers[0].Measure.Columns);
     // With room for the one entry more of the line's cell table
     // (LayOutCells), which must not move a list of millions of columns.
     Columns.reserve(ColumnCount + 1);
     Columns.resize(ColumnCount, TColumnState{0});
-    for (std::size_t Index = 1; Index < Workers.size(); ++Index) {
-        const TColumnMeasure& Measure = Workers[Index].Measure;
-        for (std::size_t Column = 0; Column < Measure.Columns.size(); ++Column) {
-            Columns[Column] = MergeColumns(Columns[Column], Measure.Columns[Column]);
-        }
-    }
-    for (TWorker& Worker : Workers) {
-        Worker.Measure = TColumnMeasure{};
-    }
+    Workers[0].Measure = TColumnMeasure{};
     return Columns;
+}
+
+// One round of the pass over the queue's chunks on the workers, and the
+// calling thread's own round over what they left.
+void MeasureRound(std::vector<TWorker>& Workers, TMeasuringPass& Pass) {
+    Pass.Finishing = false;
+    MakeRoomForReturns(Pass.Queue, Workers.size());
+    RunWorkers(Workers, ThreadsFor(Pass.Queue, Workers.size()), Pass, Pass.Input.Step);
+    if (!Pass.Latch.Failed.load() && HasChunksLeft(Pass.Queue)) {
+        // The helpers' windows are given back; their measures go into one
+        // list, so that the calling thread's grows only past the widest.
+        GatherMeasures(Workers);
+        Pass.Finishing = true;
+        RunGuarded(Pass, Workers[0], Pass.Input.Step);
+    }
 }
 } // namespace
 
@@ -165,7 +294,7 @@ TMeasured AnalyseColumns(std::vector<TWorker>& Workers, const TPassInput& Input,
             Worker.Measure.Columns.clear();
             Worker.Measure.ColumnCount = 0;
         }
-        RunWorkers(Workers, ThreadsFor(Pass.Queue, Workers.size()), Pass, Input.Step);
+        MeasureRound(Workers, Pass);
         if (Pass.Latch.Failed.load()) {
             Measured.Failure = Pass.Latch.Failure;
             return Measured;
@@ -181,7 +310,11 @@ TMeasured AnalyseColumns(std::vector<TWorker>& Workers, const TPassInput& Input,
         Measured.Records += Count;
     }
     Measured.ChunkRecords = std::move(Pass.ChunkRecords);
-    Measured.Columns = MergeMeasures(Workers);
+    try {
+        Measured.Columns = MergeMeasures(Workers);
+    } catch (const TMemoryRefused&) {
+        Measured.Failure = TPassFailure{TextResult::Ok, true};
+    }
     return Measured;
 }
 } // namespace kolvanta

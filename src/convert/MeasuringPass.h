@@ -31,6 +31,9 @@ struct THeaderLine {
     std::uint64_t End = 0;
     // A Ctrl-Z that ended the input before or in it, or NoPosition.
     std::uint64_t CtrlZAt = NoPosition;
+    // The quote of a quoted value in it that the input's end left open, or
+    // NoPosition.
+    std::uint64_t OpenQuoteAt = NoPosition;
 };
 
 // The line left out under -N, which may stand after any number of blank
@@ -46,7 +49,7 @@ struct TMeasured {
     std::vector<std::uint64_t> ChunkRecords;
     std::uint64_t Records = 0;
     // Every column, merged over the threads.
-    std::vector<TColumnState> Columns;
+    TColumnList Columns;
 };
 
 // Measures Range on the workers, and again up to a Ctrl-Z if one turns up.

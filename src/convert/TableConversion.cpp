@@ -1,5 +1,6 @@
 #include "convert/TableConversion.h"
 
+#include "convert/ChunkLineStarts.h"
 #include "convert/MeasuringPass.h"
 #include "convert/ThreadCount.h"
 #include "convert/WorkerPool.h"
@@ -37,7 +38,7 @@ TConversionOutcome Changed() {
 // column.
 std::optional<TPassFailure> WriteMeasured(std::vector<TWorker>& Workers, const TPassInput& Input,
                                           TMeasured& Measured, const TOutputSink& Sink) {
-    std::vector<TCellStart> Cells = std::move(Measured.Columns);
+    TColumnList Cells = std::move(Measured.Columns);
     const std::size_t ColumnCount = Cells.size();
     LayOutCells(Cells);
     TTableLayout Layout;
@@ -48,13 +49,56 @@ std::optional<TPassFailure> WriteMeasured(std::vector<TWorker>& Workers, const T
     Layout.OutputSize = Measured.Records * OutputLineLength(Cells.data(), ColumnCount);
     return WriteAlignedTable(Workers, Input, Layout, Sink);
 }
+
+// Where the table's lines lie: after the line left out under -N, up to the
+// first Ctrl-Z, and, with quoted values kept whole, where each chunk's
+// first line starts, for both passes.
+struct TTableLines {
+    THeaderLine Header;
+    TInputRange Range;
+    TChunkLineStarts Starts;
+};
+
+std::optional<TPassFailure> FindTableLines(std::vector<TWorker>& Workers, TPassInput& Input,
+                                           TTableLines& Lines) {
+    Lines.Header.CtrlZAt = Input.Source.Size;
+    if (Input.Settings.SkipFirstLine) {
+        Lines.Header = SkipHeaderLine(Workers[0], Input);
+        if (Lines.Header.Failure) {
+            return Lines.Header.Failure;
+        }
+    }
+    Lines.Range = TInputRange{Lines.Header.End, std::min(Input.Source.Size, Lines.Header.CtrlZAt)};
+    if (Input.Settings.QuotedValues) {
+        Lines.Starts = FindChunkLineStarts(Workers, Input, Lines.Range);
+        if (Lines.Starts.Failure) {
+            return Lines.Starts.Failure;
+        }
+        Lines.Range = Lines.Starts.Range;
+        Input.ChunkLineStarts = Lines.Starts.LineStarts;
+    }
+    return std::nullopt;
+}
+
+// The line of a quoted value left open, read on the calling thread.
+std::optional<TPassFailure> CountOpenQuoteLine(TWorker& Worker, TConversionOutcome& Outcome) {
+    if (Outcome.OpenQuoteAt == NoPosition) {
+        return std::nullopt;
+    }
+    try {
+        Outcome.OpenQuoteLine = CountLineNumber(Worker.Scanner, Outcome.OpenQuoteAt);
+    } catch (const TIoFailure& Failure) {
+        return TPassFailure{Failure.Code, false};
+    }
+    return std::nullopt;
+}
 } // namespace
 
 TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputSink& Sink,
                                  const TConversionSettings& Settings,
                                  const platform::TFileFacts* Facts, TOutputEmptying* Emptying,
                                  const std::function<void()>& BetweenPasses) {
-    const TPassInput Input{Source, Settings, UsableBlockStep(Settings.Step)};
+    TPassInput Input{Source, Settings, UsableBlockStep(Settings.Step)};
     std::vector<TWorker> Workers(std::max(1u, Settings.Threads));
     Workers[0].Draws = true;
     // The calling thread takes all it needs for both passes before any other
@@ -64,16 +108,11 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputSink& S
         !ReserveFormatter(Workers[0].Formatter, Settings.OutputBufferSize)) {
         return Failed(TPassFailure{TextResult::Ok, true});
     }
-    THeaderLine Header;
-    Header.CtrlZAt = Source.Size;
-    if (Settings.SkipFirstLine) {
-        Header = SkipHeaderLine(Workers[0], Input);
-        if (Header.Failure) {
-            return Failed(*Header.Failure);
-        }
+    TTableLines Lines;
+    if (const auto Failure = FindTableLines(Workers, Input, Lines)) {
+        return Failed(*Failure);
     }
-    const TInputRange Range{Header.End, std::min(Source.Size, Header.CtrlZAt)};
-    TMeasured Measured = AnalyseColumns(Workers, Input, Range, Emptying);
+    TMeasured Measured = AnalyseColumns(Workers, Input, Lines.Range, Emptying);
     if (Measured.Failure) {
         return Failed(*Measured.Failure);
     }
@@ -90,7 +129,9 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputSink& S
         }
     }
     TConversionOutcome Outcome;
-    Outcome.Records = Header.Records + Measured.Records;
+    Outcome.Records = Lines.Header.Records + Measured.Records;
+    Outcome.OpenQuoteAt = Lines.Header.OpenQuoteAt != NoPosition ? Lines.Header.OpenQuoteAt
+                                                                 : Lines.Starts.OpenQuoteAt;
     if (!Measured.Columns.empty()) {
         if (const auto Failure = WriteMeasured(Workers, Input, Measured, Sink)) {
             return Failed(*Failure);
@@ -98,6 +139,9 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputSink& S
         if (!SameFacts(Source, Facts)) {
             return Changed();
         }
+    }
+    if (const auto Failure = CountOpenQuoteLine(Workers[0], Outcome)) {
+        return Failed(*Failure);
     }
     return Outcome;
 }
@@ -165,6 +209,11 @@ std::uint64_t ConvertFiles(TConversionFiles& Files, const TConversionSettings& S
     }
     CloseStream(*Files.InFile);
     CloseStream(*Files.OutFile);
+    if (Outcome.OpenQuoteAt != NoPosition) {
+        TextStream& Error = StandardError();
+        WriteText(Error, OpenQuoteWarning(Outcome.OpenQuoteAt, Outcome.OpenQuoteLine));
+        EndLine(Error);
+    }
     return Outcome.Records;
 }
 

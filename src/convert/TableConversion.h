@@ -7,11 +7,12 @@
 //
 // A regular file of known size is read at offsets by several threads: the
 // input is cut into chunks, which the threads take in turn; a chunk owns
-// the lines that start in it. Every output line has the same length, and
-// the chunks' lines reach the output in input order. An input that cannot
-// be read twice (a pipe, a device, a file whose size reads as 0) is first
-// copied as it comes into a temporary file, which the same two passes then
-// read as a regular file, on as many threads.
+// the lines that start in it. Every output line has the same length (on
+// a screen, under display widths), and the chunks' lines reach the output
+// in input order. An input that cannot be read twice (a pipe, a device, a
+// file whose size reads as 0) is first copied as it comes into a temporary
+// file, which the same two passes then read as a regular file, on as many
+// threads.
 #pragma once
 #include "bytes/ByteSource.h"
 #include "convert/ConversionSettings.h"
@@ -33,6 +34,10 @@ struct TConversionOutcome {
     TextResult FailureCode = TextResult::Ok;
     // The calling thread could not have its memory.
     bool OutOfMemory = false;
+    // With quoted values kept whole: the quote of a quoted value that the
+    // input's end leaves open (~0 when none is), and the line it stands in.
+    std::uint64_t OpenQuoteAt = ~std::uint64_t{0};
+    std::uint64_t OpenQuoteLine = 0;
 };
 
 // Both passes over Source on Settings.Threads threads (at least 1), the
@@ -69,7 +74,8 @@ void OpenConversion(TConversionFiles& Files, TextStream& InFile, TextStream& Out
                     std::string_view TemporaryFolder = {});
 
 // The program's conversion of the files readied by OpenConversion, both
-// closed afterwards; returns the records read. Settings.Threads 0 takes
+// closed afterwards; returns the records read. A quoted value left open
+// gets its warning line on standard error. Settings.Threads 0 takes
 // DefaultThreadCount of the input's size. Any failure ends the run with
 // one failure report from the calling thread, exit status 217.
 // BetweenPasses is for tests, as for ConvertSource.

@@ -3,11 +3,14 @@
 #include "convert/FailureLatch.h"
 #include "convert/OrderedOutput.h"
 #include "convert/PassProgress.h"
+#include "convert/ScreenScans.h"
+
+#include <type_traits>
 
 namespace kolvanta {
 bool AcquireForWriting(TWorker& Worker, const TPassInput& Input, std::uint64_t Limit) {
     return PrepareScanner(Worker.Scanner, Input.Source, Limit, Input.Settings.Separator,
-                          Input.Settings.WindowSize) &&
+                          Input.Settings.WindowSize, QuotingOf(Input)) &&
            ReserveFormatter(Worker.Formatter, Input.Settings.OutputBufferSize);
 }
 
@@ -41,14 +44,18 @@ void WaitInTurn(TWritingPass& Pass, std::uint64_t Chunk, bool Draws) {
 
 // What a worker's formatter hands on: the lines of the chunk it formats,
 // which a full buffer in the middle of the chunk writes in the chunk's turn
-// too.
+// too. The bytes written are the pass's progress, except under display
+// widths, where the output's size is not known before and the pass counts
+// the input it has read.
 struct TChunkLines final : TLineOutput {
     TChunkLines(TWritingPass& Owner, bool Drawing) : Pass(Owner), Draws(Drawing) {}
 
     void TakeLines(const char* Bytes, std::size_t Size) override {
         WaitInTurn(Pass, Chunk, Draws);
         WriteToSink(Pass.Output.Sink, Pass.Output.Space, Bytes, Size);
-        AddProgress(Pass.Progress, Size);
+        if (Pass.Input.Settings.Widths == TWidthRule::Bytes) {
+            AddProgress(Pass.Progress, Size);
+        }
     }
 
     TWritingPass& Pass;
@@ -56,41 +63,87 @@ struct TChunkLines final : TLineOutput {
     std::uint64_t Chunk = 0;
 };
 
+// The scan of a chunk's lines into each formatter, and what waits in it
+// handed on.
+template <typename TStep>
+TScanResult ScanChunkLines(TLineScanner& Scanner, TChunkScanStart From, std::uint64_t To,
+                           TLineFormatter& Formatter) {
+    return ScanLines(Scanner, From.From, To, From.AtLineStart, NoPosition, Formatter, TStep{});
+}
+template <typename TStep>
+TScanResult ScanChunkLines(TLineScanner& Scanner, TChunkScanStart From, std::uint64_t To,
+                           TScreenLineFormatter& Screen) {
+    return ScanScreenLines(Scanner, From.From, To, From.AtLineStart, Screen, TStep{});
+}
+void FlushLines(TLineFormatter& Formatter) {
+    FlushFormatter(Formatter);
+}
+void FlushLines(TScreenLineFormatter& Screen) {
+    FlushScreenFormatter(Screen);
+}
+
+// The worker's chunks formatted by Formatter: the worker's own, or, under
+// display widths, one that writes into its buffer.
+template <typename TStep, typename TFormatter>
+void WriteChunks(TWritingPass& Pass, TWorker& Worker, TChunkLines& Lines, TFormatter& Formatter) {
+    std::size_t Chunk = 0;
+    while (!HasFailed(Pass.Latch) && TakeChunk(Pass.Queue, Chunk)) {
+        Lines.Chunk = Chunk;
+        const TChunkScanStart From = ChunkScanStart(Pass.Input, Pass.Queue, Chunk);
+        const TScanResult Result =
+            ScanChunkLines<TStep>(Worker.Scanner, From, ChunkEnd(Pass.Queue, Chunk), Formatter);
+        // The measuring pass ended the input at its first Ctrl-Z; one
+        // before it, or another count of records, is another input.
+        if (Result.CtrlZAt != NoPosition || Result.Records != Pass.Layout.ChunkRecords[Chunk]) {
+            throw TIoFailure{TextResult::InvalidInput};
+        }
+        WaitInTurn(Pass, Chunk, Worker.Draws);
+        FlushLines(Formatter);
+        PassTurn(Pass.Output, Chunk);
+        if constexpr (std::is_same_v<TFormatter, TScreenLineFormatter>) {
+            AddProgress(Pass.Progress, ChunkEnd(Pass.Queue, Chunk) - ChunkStart(Pass.Queue, Chunk));
+        }
+        if (Worker.Draws) {
+            DrawProgress(Pass.Progress);
+        }
+    }
+}
+
 template <typename TStep> void TWritingPass::Run(TWorker& Worker) {
     TChunkLines Lines(*this, Worker.Draws);
     StartFormatter(Worker.Formatter, Layout.Cells, Layout.ColumnCount, Lines);
-    std::size_t Chunk = 0;
-    while (!HasFailed(Latch) && TakeChunk(Queue, Chunk)) {
-        Lines.Chunk = Chunk;
-        const TScanResult Result =
-            ScanLines(Worker.Scanner, ChunkStart(Queue, Chunk), ChunkEnd(Queue, Chunk), Chunk == 0,
-                      NoPosition, Worker.Formatter, TStep{});
-        // The measuring pass ended the input at its first Ctrl-Z; one
-        // before it, or another count of records, is another input.
-        if (Result.CtrlZAt != NoPosition || Result.Records != Layout.ChunkRecords[Chunk]) {
-            throw TIoFailure{TextResult::InvalidInput};
-        }
-        WaitInTurn(*this, Chunk, Worker.Draws);
-        FlushFormatter(Worker.Formatter);
-        PassTurn(Output, Chunk);
-        if (Worker.Draws) {
-            DrawProgress(Progress);
-        }
+    if (Input.Settings.Widths == TWidthRule::Display) {
+        TScreenLineFormatter Screen{Worker.Formatter};
+        WriteChunks<TStep>(*this, Worker, Lines, Screen);
+        return;
     }
+    WriteChunks<TStep>(*this, Worker, Lines, Worker.Formatter);
 }
 } // namespace
 
 std::optional<TPassFailure> WriteAlignedTable(std::vector<TWorker>& Workers,
                                               const TPassInput& Input, const TTableLayout& Layout,
                                               const TOutputSink& Sink) {
-    TWritingPass Pass{Input, Layout, TOrderedOutput(Sink, Layout.OutputSize), {}, {}, {}};
-    StartPassProgress(Pass.Progress, TProgressPhase::Writing, Layout.OutputSize);
+    // Under display widths the output's size is known only once it is
+    // written: its disk is set aside a step ahead of the writer to the end,
+    // and what lies beyond the table is given back then. (Set aside only up
+    // to the least the table takes, the rest of the file was left to the
+    // file system, whose close then waited for the whole file to be
+    // written out.) The pass's progress counts the input it has read.
+    const bool OnScreen = Input.Settings.Widths == TWidthRule::Display;
+    const std::uint64_t Reserved = OnScreen ? ~std::uint64_t{0} : Layout.OutputSize;
+    TWritingPass Pass{Input, Layout, TOrderedOutput(Sink, Reserved), {}, {}, {}};
+    StartPassProgress(Pass.Progress, TProgressPhase::Writing,
+                      OnScreen ? Layout.Range.Limit - Layout.Range.Start : Layout.OutputSize);
     StartChunks(Pass.Queue, Layout.Range, Input.Settings.ChunkSize);
     RunWorkers(Workers, ThreadsFor(Pass.Queue, Workers.size()), Pass, Input.Step);
     if (Pass.Latch.Failed.load()) {
         // A run that stops short keeps no disk beyond what it wrote.
         ReleaseSinkSpace(Sink, Pass.Output.Space);
         return Pass.Latch.Failure;
+    }
+    if (OnScreen) {
+        ReleaseSinkSpace(Sink, Pass.Output.Space);
     }
     return std::nullopt;
 }

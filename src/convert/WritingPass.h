@@ -22,7 +22,9 @@ struct TTableLayout {
     // The cell table of the line (LayOutCells), ColumnCount + 1 entries.
     const TCellStart* Cells = nullptr;
     std::size_t ColumnCount = 0;
-    // Bytes of the whole table.
+    // Bytes of the whole table, which the output's disk is set aside by;
+    // under display widths only the fewest it can take, a line as many
+    // bytes as terminal columns, and the pass sets disk aside without it.
     std::uint64_t OutputSize = 0;
 };
 

@@ -1,7 +1,7 @@
 #include "output/ColumnLayout.h"
 
 namespace kolvanta {
-void LayOutCells(std::vector<TColumnState>& Columns) {
+void LayOutCells(TColumnList& Columns) {
     std::uint64_t Start = 0;
     for (TColumnState& Column : Columns) {
         const std::uint64_t Width = ColumnWidth(Column);

@@ -5,6 +5,7 @@
 // Measuring, merging and laying out cells are the same functions for every
 // way the program converts.
 #pragma once
+#include "bytes/MemoryBlock.h"
 #include "output/IntegerTest.h"
 
 #include <cstddef>
@@ -24,6 +25,10 @@ inline constexpr std::string_view OutputLineBreak = "\r\n";
 // no flag to take off first.
 using TColumnState = std::uint64_t;
 inline constexpr TColumnState NumericColumn = 1;
+
+// A list of columns, or of cells: its room may be refused (TMemoryRefused),
+// as a list grows on any thread.
+using TColumnList = std::vector<TColumnState, TRefusableAllocator<TColumnState>>;
 
 inline TColumnState MakeColumn(std::uint64_t Width, bool Numeric) {
     return Width << 1 | (Numeric ? NumericColumn : 0);
@@ -69,7 +74,7 @@ inline std::uint64_t CellOffset(TCellStart Cell) {
 
 // Turns the measured columns into the cell table of their line, in place,
 // one entry longer.
-void LayOutCells(std::vector<TColumnState>& Columns);
+void LayOutCells(TColumnList& Columns);
 
 // The length of every output line, line break included, from the cell
 // table of ColumnCount columns.

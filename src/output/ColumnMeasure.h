@@ -1,26 +1,49 @@
 // The columns measured over a part of the input: every column's width and
 // type so far, and the largest value count of a record. Each thread of the
 // measuring pass keeps one, and the pass merges them at its end.
+//
+// The list of columns grows only through memory that may be refused
+// (TColumnList): where it is refused, the measure throws TMemoryRefused and
+// stays as it was, so that the pass can leave the rest of the chunk to a
+// thread that has the memory, instead of the new-handler ending the run.
 #pragma once
 #include "output/ColumnLayout.h"
+#include "table/LongValueText.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 namespace kolvanta {
+struct TColumnMeasure;
+
+// Widens the list to hold Column, reserving twice its room (or more) at
+// once; TMemoryRefused, the list unchanged, when that is refused.
+void GrowColumns(TColumnMeasure& Measure, std::size_t Column);
+
+// MeasureValue for the value of a piece longer than the window: its length
+// widens the column, counted without holding it, and only a value short
+// enough to be an integer (MaxIntegerLength) is read whole, into a small
+// room of its own, for the integer test.
+void MeasureLongValue(TColumnState& Column, TLongValueText& Text);
+
 // The sink of the measuring pass: the columns that have held a non-empty
 // value so far, and the largest value count.
 struct TColumnMeasure {
-    std::vector<TColumnState> Columns;
+    TColumnList Columns;
     std::size_t ColumnCount = 0;
 
     void TakeValue(std::size_t Column, std::string_view Value) {
         if (Column >= Columns.size()) {
-            Columns.resize(Column + 1, TColumnState{0});
+            GrowColumns(*this, Column);
         }
         MeasureValue(Columns[Column], Value);
+    }
+    void TakeLongValue(std::size_t Column, TLongValueText& Text) {
+        if (Column >= Columns.size()) {
+            GrowColumns(*this, Column);
+        }
+        MeasureLongValue(Columns[Column], Text);
     }
     void EndRecord(std::size_t ValueCount) { ColumnCount = std::max(ColumnCount, ValueCount); }
 };

@@ -2,6 +2,7 @@
 
 #include "bytes/ByteScan.h"
 #include "output/DisplayWidthTable.h"
+#include "output/PlaneWidths.h"
 
 #include <cstddef>
 #include <cstring>
@@ -17,20 +18,12 @@ struct TCharacter {
     std::size_t Length;
 };
 
-// Code points from First to Last that all count Width. Text in one script
-// stays in a few such runs, so a value looks one up again only when a
-// character leaves the last one.
-struct TWidthRun {
-    std::uint32_t First;
-    std::uint32_t Last;
-    unsigned Width;
-};
-
 // Below the first range of either list every character counts 1: ASCII,
 // Latin-1 and the Latin extensions up to the combining marks at U+0300.
 constexpr std::uint32_t FirstListed =
     ZeroWidthRanges[0].First < WideRanges[0].First ? ZeroWidthRanges[0].First : WideRanges[0].First;
 constexpr TWidthRun FirstRun{0, FirstListed - 1, 1};
+static_assert(FirstRun.Last == TWidthRun{}.Last, "a run starts as the first one");
 
 bool IsInRun(const TWidthRun& Run, std::uint32_t CodePoint) {
     return CodePoint - Run.First <= Run.Last - Run.First;
@@ -161,11 +154,26 @@ const char* SkipAscii(const char* Scan, const char* Stop) {
     return Scan;
 }
 
-// The width of the bytes from Scan to Stop, at least one, of which one is
-// from 0x80 on.
-std::uint64_t MixedWidth(const char* Scan, const char* const Stop) {
-    std::uint64_t Width = 0;
-    TWidthRun Run = FirstRun;
+// Whether the bytes from Scan to Stop begin with a lead byte that
+// announces more bytes than there are: a character that the next piece of
+// the value may finish.
+bool IsCutOff(const char* Scan, const char* Stop) {
+    const auto Lead = static_cast<unsigned char>(*Scan);
+    if (Lead < 0xC0 || Lead >= 0xF8) {
+        return false;
+    }
+    const std::ptrdiff_t Length = Lead < 0xE0 ? 2 : Lead < 0xF0 ? 3 : 4;
+    return Stop - Scan < Length;
+}
+
+// Adds the width of the bytes from Scan to Stop, at least one, to Width,
+// looking characters up from Run on. Returns Stop; with Defer, a character
+// cut off at Stop is left uncounted, and the return is where it begins.
+template <bool Defer>
+const char* CountBytes(const char* Scan, const char* const Stop, TWidthRun& LastRun,
+                       std::uint64_t& Total) {
+    std::uint64_t Width = Total;
+    TWidthRun Run = LastRun;
     for (;;) {
         // Text of other scripts goes from one character to the next with
         // no ASCII between them.
@@ -174,26 +182,101 @@ std::uint64_t MixedWidth(const char* Scan, const char* const Stop) {
             Width += static_cast<std::uint64_t>(AsciiEnd - Scan);
             Scan = AsciiEnd;
             if (Scan == Stop) {
-                return Width;
+                break;
             }
+        }
+        Scan = CountPlaneCharacters(Scan, Stop, Width);
+        if (Scan == Stop) {
+            break;
+        }
+        if (static_cast<unsigned char>(*Scan) < 0x80) {
+            continue;
+        }
+        std::uint32_t PlanePoint = 0;
+        std::size_t PlaneLength = 0;
+        if (DecodePlaneCharacter(reinterpret_cast<const unsigned char*>(Scan),
+                                 static_cast<std::size_t>(Stop - Scan), PlanePoint, PlaneLength)) {
+            Width += PlaneWidth(PlanePoint);
+            Scan += PlaneLength;
+            if (Scan == Stop) {
+                break;
+            }
+            continue;
         }
         const TCharacter Character = DecodeCharacter(reinterpret_cast<const unsigned char*>(Scan),
                                                      static_cast<std::size_t>(Stop - Scan));
         if (Character.Length == 0) {
+            if constexpr (Defer) {
+                if (IsCutOff(Scan, Stop)) {
+                    break;
+                }
+            }
             // A byte outside any character counts as it stands.
             Width += 1;
             Scan += 1;
         } else {
             if (!IsInRun(Run, Character.CodePoint)) {
-                Run = FindWidthRun(Character.CodePoint);
+                // Latin between the characters of other scripts is found
+                // without a search.
+                Run = Character.CodePoint < FirstListed ? FirstRun
+                                                        : FindWidthRun(Character.CodePoint);
             }
             Width += Run.Width;
             Scan += Character.Length;
         }
         if (Scan == Stop) {
-            return Width;
+            break;
         }
     }
+    Total = Width;
+    LastRun = Run;
+    return Scan;
+}
+
+// Adds the width of the one character, or the one byte outside any, at
+// Scan, with Available bytes from it; returns its length.
+std::size_t CountCharacter(const char* Scan, std::size_t Available, TWidthRun& Run,
+                           std::uint64_t& Width) {
+    const TCharacter Character =
+        static_cast<unsigned char>(*Scan) < 0x80
+            ? TCharacter{0, 0}
+            : DecodeCharacter(reinterpret_cast<const unsigned char*>(Scan), Available);
+    if (Character.Length == 0) {
+        Width += 1;
+        return 1;
+    }
+    if (!IsInRun(Run, Character.CodePoint)) {
+        Run = FindWidthRun(Character.CodePoint);
+    }
+    Width += Run.Width;
+    return Character.Length;
+}
+
+// Counts the bytes held from the last piece with the first ones of Piece,
+// up to the first character that begins in Piece, and returns how many
+// bytes of Piece that took; the bytes are held again, and all of Piece is
+// taken, when Piece is too short to finish what they begin.
+std::size_t CountHeldBytes(TWidthCounter& Counter, std::string_view Piece) {
+    // A character of at most four bytes that begins among the held bytes
+    // ends within the first three of the piece.
+    char Joined[sizeof Counter.Held + 3];
+    const std::size_t Held = Counter.HeldSize;
+    const std::size_t Taken = Piece.size() < 3 ? Piece.size() : 3;
+    std::memcpy(Joined, Counter.Held, Held);
+    std::memcpy(Joined + Held, Piece.data(), Taken);
+    const char* const Stop = Joined + Held + Taken;
+    const char* Scan = Joined;
+    while (Scan < Joined + Held) {
+        if (IsCutOff(Scan, Stop)) {
+            Counter.HeldSize = static_cast<std::size_t>(Stop - Scan);
+            std::memmove(Counter.Held, Scan, Counter.HeldSize);
+            return Taken;
+        }
+        Scan +=
+            CountCharacter(Scan, static_cast<std::size_t>(Stop - Scan), Counter.Run, Counter.Width);
+    }
+    Counter.HeldSize = 0;
+    return static_cast<std::size_t>(Scan - Joined) - Held;
 }
 } // namespace
 
@@ -201,6 +284,48 @@ std::uint64_t DisplayWidth(std::string_view Value) {
     if (IsAscii(Value.data(), Value.size())) {
         return Value.size();
     }
-    return MixedWidth(Value.data(), Value.data() + Value.size());
+    std::uint64_t Width = 0;
+    TWidthRun Run = FirstRun;
+    CountBytes<false>(Value.data(), Value.data() + Value.size(), Run, Width);
+    return Width;
+}
+
+std::uint64_t DisplayWidth(std::string_view Value, TWidthRun& Run) {
+    if (IsAscii(Value.data(), Value.size())) {
+        return Value.size();
+    }
+    return MixedDisplayWidth(Value, Run);
+}
+
+std::uint64_t MixedDisplayWidth(std::string_view Value, TWidthRun& Run) {
+    std::uint64_t Width = 0;
+    const char* const Stop = Value.data() + Value.size();
+    const char* const Scan = CountPlaneCharacters(Value.data(), Stop, Width);
+    if (Scan != Stop) {
+        CountBytes<false>(Scan, Stop, Run, Width);
+    }
+    return Width;
+}
+
+void CountPieceWidth(TWidthCounter& Counter, std::string_view Piece) {
+    std::size_t Counted = 0;
+    if (Counter.HeldSize > 0) {
+        Counted = CountHeldBytes(Counter, Piece);
+        if (Counter.HeldSize > 0) {
+            return;
+        }
+    }
+    const char* const Stop = Piece.data() + Piece.size();
+    const char* const Scan = Piece.data() + Counted;
+    if (Scan == Stop) {
+        return;
+    }
+    const char* const CutOff = CountBytes<true>(Scan, Stop, Counter.Run, Counter.Width);
+    Counter.HeldSize = static_cast<std::size_t>(Stop - CutOff);
+    std::memcpy(Counter.Held, CutOff, Counter.HeldSize);
+}
+
+std::uint64_t FinishWidth(const TWidthCounter& Counter) {
+    return Counter.Width + DisplayWidth(std::string_view(Counter.Held, Counter.HeldSize));
 }
 } // namespace kolvanta

@@ -106,6 +106,41 @@ void StartLine(TLineFormatter& Formatter) {
     }
 }
 
+void TLineFormatter::TakeLongValue(std::size_t ValueColumn, TLongValueText& Text) {
+    if (ValueColumn >= ColumnCount) {
+        ThrowChanged();
+    }
+    if (!InLine) {
+        StartLine(*this);
+    }
+    // A text cell's value begins at the cell, whatever its length; each
+    // piece is checked against the cell's end before it is copied.
+    const TCellStart Cell = Cells[ValueColumn];
+    const std::uint64_t CellEnd = CellOffset(Cells[ValueColumn + 1]) - ColumnGapSize;
+    std::uint64_t At = CellOffset(Cell);
+    if ((Cell & NumericColumn) != 0 && !PlaceValue(Cells, ValueColumn, LongValueLength(Text), At)) {
+        ThrowChanged();
+    }
+    if (!Whole) {
+        PutBlanks(*this, At - LineDone);
+    }
+    std::string_view Piece;
+    while (NextLongPiece(Text, Piece)) {
+        if (Piece.size() > CellEnd - At) {
+            ThrowChanged();
+        }
+        if (Whole) {
+            std::memcpy(Buffer.get() + Used + At, Piece.data(), Piece.size());
+        } else {
+            PutBytes(*this, Piece.data(), Piece.size());
+        }
+        At += Piece.size();
+    }
+    if (!Whole) {
+        LineDone = At;
+    }
+}
+
 void TLineFormatter::EndRecord(std::size_t ValueCount) {
     if (ValueCount > ColumnCount) {
         ThrowChanged();

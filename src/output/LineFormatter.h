@@ -13,6 +13,7 @@
 #include "bytes/MemoryBlock.h"
 #include "output/ColumnLayout.h"
 #include "table/LineScanner.h"
+#include "table/LongValueText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,9 @@ struct TLineFormatter {
     std::uint64_t LineDone = 0;
 
     void TakeValue(std::size_t ValueColumn, std::string_view Value);
+    // A value longer than the window, copied to its cell piece by piece; a
+    // numeric cell asks its length first, for the blanks in front of it.
+    void TakeLongValue(std::size_t ValueColumn, TLongValueText& Text);
     void EndRecord(std::size_t ValueCount);
 };
 

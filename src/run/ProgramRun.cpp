@@ -45,6 +45,8 @@ void ConvertInput(TRunState& Run) {
     // Only now is the size of an input read once known: it has been copied.
     Settings.Threads = ChooseThreadCount(Environment, Files.Source.Size);
     Settings.Step = ChooseBlockStep(Environment);
+    Settings.QuotedValues = ChooseQuotedValues(Environment);
+    Settings.Widths = ChooseWidthRule(Environment);
     Run.RecordCount = static_cast<std::int64_t>(ConvertFiles(Files, Settings));
 }
 

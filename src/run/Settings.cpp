@@ -9,6 +9,8 @@ namespace {
 constexpr std::string_view ThreadsVariable = "KOLVANTA_THREADS";
 constexpr std::string_view ProgressVariable = "KOLVANTA_PROGRESS";
 constexpr std::string_view CpuVariable = "KOLVANTA_CPU";
+constexpr std::string_view QuotesVariable = "KOLVANTA_QUOTES";
+constexpr std::string_view WidthVariable = "KOLVANTA_WIDTH";
 constexpr std::string_view TemporaryFolderVariable = "TMPDIR";
 
 // A value is shown in the warning as it came, but not without end: a long
@@ -93,6 +95,20 @@ TEnvironmentSettings ParseEnvironment(const TEnvironmentText& Text) {
             Settings.RejectedCpu = Text.Cpu;
         }
     }
+    if (Text.Quotes) {
+        if (*Text.Quotes == "csv") {
+            Settings.QuotedValues = true;
+        } else if (*Text.Quotes != "none") {
+            Settings.RejectedQuotes = Text.Quotes;
+        }
+    }
+    if (Text.Width) {
+        if (*Text.Width == "display") {
+            Settings.Widths = TWidthRule::Display;
+        } else if (*Text.Width != "bytes") {
+            Settings.RejectedWidth = Text.Width;
+        }
+    }
     Settings.TemporaryFolder = Text.TemporaryFolder.value_or(std::string());
     return Settings;
 }
@@ -102,6 +118,8 @@ TEnvironmentSettings ReadEnvironmentSettings() {
     Text.Threads = platform::ReadEnvironmentVariable(ThreadsVariable);
     Text.Progress = platform::ReadEnvironmentVariable(ProgressVariable);
     Text.Cpu = platform::ReadEnvironmentVariable(CpuVariable);
+    Text.Quotes = platform::ReadEnvironmentVariable(QuotesVariable);
+    Text.Width = platform::ReadEnvironmentVariable(WidthVariable);
     Text.TemporaryFolder = platform::ReadEnvironmentVariable(TemporaryFolderVariable);
     return ParseEnvironment(Text);
 }
@@ -133,6 +151,22 @@ std::string CpuWarning(const TEnvironmentSettings& Settings) {
                           "the fastest step this processor runs is used.");
 }
 
+std::string QuotesWarning(const TEnvironmentSettings& Settings) {
+    if (!Settings.RejectedQuotes) {
+        return std::string();
+    }
+    return SettingWarning(QuotesVariable, *Settings.RejectedQuotes, "is neither csv nor none",
+                          "every separator cuts, as without it.");
+}
+
+std::string WidthWarning(const TEnvironmentSettings& Settings) {
+    if (!Settings.RejectedWidth) {
+        return std::string();
+    }
+    return SettingWarning(WidthVariable, *Settings.RejectedWidth, "is neither display nor bytes",
+                          "widths count bytes, as without it.");
+}
+
 unsigned ChooseThreadCount(const TEnvironmentSettings& Settings, std::uint64_t InputSize) {
     if (Settings.Threads != 0) {
         return Settings.Threads;
@@ -152,5 +186,15 @@ bool AllowProgress(const TEnvironmentSettings& Settings) {
 TBlockStep ChooseBlockStep(const TEnvironmentSettings& Settings) {
     WriteWarning(CpuWarning(Settings));
     return Settings.Step;
+}
+
+bool ChooseQuotedValues(const TEnvironmentSettings& Settings) {
+    WriteWarning(QuotesWarning(Settings));
+    return Settings.QuotedValues;
+}
+
+TWidthRule ChooseWidthRule(const TEnvironmentSettings& Settings) {
+    WriteWarning(WidthWarning(Settings));
+    return Settings.Widths;
 }
 } // namespace kolvanta

@@ -2,7 +2,9 @@
 // starts and handed down as values: how many threads convert the input
 // (KOLVANTA_THREADS), whether the progress line may be drawn
 // (KOLVANTA_PROGRESS), whether the scans keep to the portable block step
-// (KOLVANTA_CPU) and where the copy of an input read once goes (TMPDIR).
+// (KOLVANTA_CPU), whether quoted values are kept whole (KOLVANTA_QUOTES),
+// what column widths count (KOLVANTA_WIDTH) and where the copy of an input
+// read once goes (TMPDIR).
 // No unit below the run reads the environment. A value that cannot be used
 // is not passed over in silence: it costs one warning line on standard
 // error, naming the variable and what is used instead, and the run goes on.
@@ -12,6 +14,7 @@
 // and rejected form can be tried without touching the environment.
 #pragma once
 #include "convert/BlockStepChoice.h"
+#include "convert/ConversionSettings.h"
 
 #include <cstdint>
 #include <optional>
@@ -39,6 +42,8 @@ struct TEnvironmentText {
     std::optional<std::string> Threads = std::nullopt;
     std::optional<std::string> Progress = std::nullopt;
     std::optional<std::string> Cpu = std::nullopt;
+    std::optional<std::string> Quotes = std::nullopt;
+    std::optional<std::string> Width = std::nullopt;
     std::optional<std::string> TemporaryFolder = std::nullopt;
 };
 
@@ -54,6 +59,12 @@ struct TEnvironmentSettings {
     // Baseline for KOLVANTA_CPU=baseline, otherwise Chosen.
     TBlockStep Step = TBlockStep::Chosen;
     std::optional<std::string> RejectedCpu;
+    // True for KOLVANTA_QUOTES=csv; none, like unset, leaves it false.
+    bool QuotedValues = false;
+    std::optional<std::string> RejectedQuotes;
+    // Display for KOLVANTA_WIDTH=display; bytes, like unset, counts bytes.
+    TWidthRule Widths = TWidthRule::Bytes;
+    std::optional<std::string> RejectedWidth;
     // TMPDIR; empty (unset or set to nothing) for the system's own folder.
     std::string TemporaryFolder;
 };
@@ -68,6 +79,8 @@ TEnvironmentSettings ReadEnvironmentSettings();
 std::string ThreadWarning(const TEnvironmentSettings& Settings, unsigned Used);
 std::string ProgressWarning(const TEnvironmentSettings& Settings);
 std::string CpuWarning(const TEnvironmentSettings& Settings);
+std::string QuotesWarning(const TEnvironmentSettings& Settings);
+std::string WidthWarning(const TEnvironmentSettings& Settings);
 
 // The choices a run makes from its settings, each writing its warning on
 // standard error when one is due; each is asked once per run, since every
@@ -83,4 +96,8 @@ unsigned ChooseThreadCount(const TEnvironmentSettings& Settings, std::uint64_t I
 bool AllowProgress(const TEnvironmentSettings& Settings);
 // The block step the conversion is asked for.
 TBlockStep ChooseBlockStep(const TEnvironmentSettings& Settings);
+// Whether the conversion keeps quoted values whole.
+bool ChooseQuotedValues(const TEnvironmentSettings& Settings);
+// What the column widths of the conversion count.
+TWidthRule ChooseWidthRule(const TEnvironmentSettings& Settings);
 } // namespace kolvanta

@@ -7,11 +7,12 @@
 
 namespace kolvanta {
 bool PrepareScanner(TLineScanner& Scanner, const TByteSource& Source, std::uint64_t Limit,
-                    char Separator, std::size_t Capacity) {
+                    char Separator, std::size_t Capacity, TQuoting Quoting) {
     Capacity = std::max(Capacity, SmallestWindow);
     Scanner.Source = Source;
     Scanner.Limit = Limit;
     Scanner.Separator = Separator;
+    Scanner.Quoting = Quoting;
     Scanner.BlankSeparator = IsAsciiBlank(static_cast<unsigned char>(Separator));
     Scanner.InBlanks = FindSeparatorInBlanks(Separator);
     Scanner.AheadStart = 0;
@@ -48,7 +49,6 @@ void ReleaseScanner(TLineScanner& Scanner) {
     Scanner.Ahead.reset();
     Scanner.AheadStart = 0;
     Scanner.AheadSize = 0;
-    ReleaseLongValue(Scanner);
 }
 
 bool FindFirstLine(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, bool AtLineStart,

@@ -1,9 +1,9 @@
 // Finds the records of the input and their values in one streaming scan,
-// without ever gathering a line: the input is looked at through a window of
-// bounded size that slides over it, and only a value that is longer than the
-// window is held whole. Both passes of a conversion, over the whole input or
-// one chunk of it, run this scan; what happens to the values is the
-// caller's sink.
+// without ever gathering a line or a value: the input is looked at through a
+// window of bounded size that slides over it, and a value longer than the
+// window is left in the input for the sink to read in pieces. Both passes of
+// a conversion, over the whole input or one chunk of it, run this scan; what
+// happens to the values is the caller's sink.
 //
 // The scan gives exactly the records of reading line by line, trimming each
 // line, cutting it at the separator and trimming and unquoting each value.
@@ -13,12 +13,23 @@
 // line's end. A separator byte that is part of a blank of two or three bytes
 // (the A0 of a no-break space, say) could cut such a blank in two: then the
 // line's blanks are looked at as characters (table/BlanksAroundSeparator.h).
+// With quoted values kept whole (TQuoting::Csv), a piece that opens with a
+// quote runs on to its closing quote, over separators and line ends, and a
+// record may span several lines (table/QuotedScan.h); a scan that starts
+// inside a chunk is then told where its first line starts.
 //
 // The scan is a template over the sink, so that handing over a value costs
-// no call through a pointer: for every non-empty value, in order,
-// Sink.TakeValue(Column, Value); at the end of every record (every line
-// that is not blank), Sink.EndRecord(ValueCount). Empty values are counted
-// but not handed over.
+// no call through a pointer. A sink has three members, called for every
+// non-empty value in order and at the end of every record (every line that
+// is not blank):
+//   TakeValue(std::size_t Column, std::string_view Value)   a value whose
+//       piece lies in the window; ValuePadding readable bytes follow it
+//   TakeLongValue(std::size_t Column, TLongValueText& Text) the value of a
+//       piece longer than the window, read in pieces of at most a window's
+//       bytes or asked its length (table/LongValueText.h); it may be short
+//   EndRecord(std::size_t ValueCount)
+// Empty values are counted but not handed over. The views and the text are
+// valid for the call only.
 //
 // What other units use: the scanner (TLineScanner, table/ScanWindow.h, with
 // NoPosition, SmallestWindow and ValuePadding), PrepareScanner, ScanLines
@@ -29,22 +40,26 @@
 #include "bytes/ByteSource.h"
 #include "table/BlanksAroundSeparator.h"
 #include "table/LongPiece.h"
+#include "table/LongValueText.h"
+#include "table/QuotedScan.h"
 #include "table/ScanWindow.h"
 #include "table/ValueCleaner.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace kolvanta {
-// Readies a scanner with a window of Capacity bytes (at least SmallestWindow);
-// false when its memory is refused.
+// Readies a scanner with a window of Capacity bytes (at least SmallestWindow),
+// reading quotes as Quoting says; false when its memory is refused.
 [[nodiscard]] bool PrepareScanner(TLineScanner& Scanner, const TByteSource& Source,
-                                  std::uint64_t Limit, char Separator, std::size_t Capacity);
+                                  std::uint64_t Limit, char Separator, std::size_t Capacity,
+                                  TQuoting Quoting = TQuoting::Framing);
 
 // Gives back all the memory the scanner holds: its window, its room for
-// unquoted values, its bytes read beside the window and a long value. A
-// scanner released is readied again by PrepareScanner.
+// unquoted values and its bytes read beside the window. A scanner released
+// is readied again by PrepareScanner.
 void ReleaseScanner(TLineScanner& Scanner);
 
 struct TScanResult {
@@ -53,6 +68,9 @@ struct TScanResult {
     std::uint64_t End = 0;
     // A Ctrl-Z that ended the input, or NoPosition.
     std::uint64_t CtrlZAt = NoPosition;
+    // The quote of a quoted value that the input's end left open, or
+    // NoPosition (quoted values kept whole only).
+    std::uint64_t OpenQuoteAt = NoPosition;
 };
 
 // Scans the lines that start in [From, To), each to its end wherever that
@@ -121,14 +139,29 @@ inline std::size_t TakePlainPieces(TWindowView& View, const TSeparatorInBlanks& 
     return Hit;
 }
 
+// A piece longer than the window, from PieceStart, its value handed to the
+// sink in Column unless the piece is blank or the value empty: out of the
+// scan loop, which only counts the piece.
+template <typename TSink>
+[[gnu::noinline]] TLongValue TakeLongPiece(TLineScanner& Scanner, std::uint64_t PieceStart,
+                                           std::size_t Column, TSink& Sink) {
+    TLongValue Long = TakeLongValue(Scanner, PieceStart);
+    if (!Long.Blank && !IsEmptyLongValue(Long.Text)) {
+        Sink.TakeLongValue(Column, Long.Text);
+    }
+    return Long;
+}
+
 // The scan of ScanLines from the line start Pos on.
 //
 // The loop over lines and pieces stays one function, with its slow ways
 // (a long piece, blanks around a separator inside one) called out, so that
 // its state stays in registers: this is the hottest code of the program.
 // It comes in a kind for each way the separator meets the blanks, so that
-// the look at blanks around a separator costs the common kind nothing.
-template <TBlankMeet Meet, typename TStep, typename TSink>
+// the look at blanks around a separator costs the common kind nothing, and
+// in a kind for quoted values kept whole (Quoting Csv), whose look at a
+// piece's first byte the framing kind never makes.
+template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
 TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
                           std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
     To = To < Scanner.Limit ? To : Scanner.Limit;
@@ -184,7 +217,24 @@ TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_
                 break;
             }
             std::size_t End = Hit;
-            if (Hit == View.Size && !View.AtLimit) {
+            bool QuotedTaken = false;
+            if constexpr (Quoting == TQuoting::Csv) {
+                // A piece whose first byte after its blanks is a quote runs
+                // to its closing quote, which the window may not hold.
+                const TQuotedPiece Quoted = TakeQuotedPiece(
+                    Scanner, View.Start + At, View.Start + Hit, Column + PendingBlank, Sink);
+                if (Quoted.End != NoPosition) {
+                    TakePiece(std::string_view(), false);
+                    if (Quoted.OpenQuoteAt != NoPosition) {
+                        Result.OpenQuoteAt = Quoted.OpenQuoteAt;
+                    }
+                    End = ViewPieceEnd<TStep>(Scanner, Quoted.End, View);
+                    QuotedTaken = true;
+                }
+            }
+            if (QuotedTaken) {
+                // Its value is handed over already, and End is its end.
+            } else if (Hit == View.Size && !View.AtLimit) {
                 if (At > 0) {
                     // The piece goes on past the window: look again from its start.
                     FillWindow(Scanner, View.Start + At);
@@ -192,9 +242,11 @@ TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_
                     ViewWindow<TStep>(Scanner, At, View);
                     continue;
                 }
-                const TLongValue Long = TakeLongValue(Scanner, View.Start);
-                TakePiece(Long.Value, Long.Blank);
-                ReleaseLongValue(Scanner);
+                // Its value, if any, is handed over already: the piece
+                // only counts here.
+                const TLongValue Long =
+                    TakeLongPiece(Scanner, View.Start, Column + PendingBlank, Sink);
+                TakePiece(std::string_view(), Long.Blank);
                 End = ViewPieceEnd<TStep>(Scanner, Long.End, View);
             } else {
                 bool Taken = false;
@@ -258,6 +310,59 @@ TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_
     Result.End = View.Start + At;
     return Result;
 }
+// The quoted kinds of the scan loop, for the separator's blanks.
+template <typename TStep, typename TSink>
+inline TScanResult ScanQuotedKinds(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
+                                   std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
+    if (Scanner.InBlanks.Leads) {
+        return ScanLinesFrom<TBlankMeet::Leads, TQuoting::Csv, TStep>(Scanner, Pos, To, MaxRecords,
+                                                                      Sink, Result);
+    }
+    if (Scanner.InBlanks.Inside) {
+        return ScanLinesFrom<TBlankMeet::Follows, TQuoting::Csv, TStep>(Scanner, Pos, To,
+                                                                        MaxRecords, Sink, Result);
+    }
+    return ScanLinesFrom<TBlankMeet::Apart, TQuoting::Csv, TStep>(Scanner, Pos, To, MaxRecords,
+                                                                  Sink, Result);
+}
+
+// The quoted kinds out of the way of the framing kinds, which the callers
+// of ScanLines inline as if there were no others; the passes' sinks have
+// them compiled in a unit of their own (convert/QuotedScans.h). With the
+// AVX2 step they run in a function compiled for AVX2, so that the loop
+// inlined into it is compiled so too (convert/WorkerPool.h).
+template <typename TStep, typename TSink>
+[[gnu::noinline]] TScanResult ScanQuotedLines(TLineScanner& Scanner, std::uint64_t Pos,
+                                              std::uint64_t To, std::uint64_t MaxRecords,
+                                              TSink& Sink, TScanResult Result) {
+    return ScanQuotedKinds<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
+}
+#if KOLVANTA_AVX2_STEP
+// TStep is TAvx2Step, a parameter so that the instantiation's name says
+// which step it runs.
+template <typename TStep, typename TSink>
+[[gnu::noinline]] KOLVANTA_AVX2_FUNCTION TScanResult
+ScanQuotedLinesAvx2(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
+                    std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
+    return ScanQuotedKinds<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
+}
+#endif
+
+// The quoted kinds for the block step TStep.
+template <typename TStep, typename TSink>
+inline TScanResult ScanQuotedLinesWith(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
+                                       std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
+#if KOLVANTA_AVX2_STEP
+    if constexpr (std::is_same_v<TStep, TAvx2Step>) {
+        return ScanQuotedLinesAvx2<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
+    } else {
+        return ScanQuotedLines<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
+    }
+#else
+    return ScanQuotedLines<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
+#endif
+}
+
 template <typename TSink, typename TStep>
 TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, bool AtLineStart,
                       std::uint64_t MaxRecords, TSink& Sink, TStep) {
@@ -266,13 +371,18 @@ TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t T
     if (!FindFirstLine(Scanner, From, To, AtLineStart, MaxRecords, Pos, Result)) {
         return Result;
     }
+    if (Scanner.Quoting == TQuoting::Csv) {
+        return ScanQuotedLinesWith<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
+    }
     if (Scanner.InBlanks.Leads) {
-        return ScanLinesFrom<TBlankMeet::Leads, TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
+        return ScanLinesFrom<TBlankMeet::Leads, TQuoting::Framing, TStep>(Scanner, Pos, To,
+                                                                          MaxRecords, Sink, Result);
     }
     if (Scanner.InBlanks.Inside) {
-        return ScanLinesFrom<TBlankMeet::Follows, TStep>(Scanner, Pos, To, MaxRecords, Sink,
-                                                         Result);
+        return ScanLinesFrom<TBlankMeet::Follows, TQuoting::Framing, TStep>(
+            Scanner, Pos, To, MaxRecords, Sink, Result);
     }
-    return ScanLinesFrom<TBlankMeet::Apart, TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
+    return ScanLinesFrom<TBlankMeet::Apart, TQuoting::Framing, TStep>(Scanner, Pos, To, MaxRecords,
+                                                                      Sink, Result);
 }
 } // namespace kolvanta

@@ -3,7 +3,6 @@
 #include "bytes/ByteScan.h"
 #include "table/BlankTrimmer.h"
 #include "table/BlanksAroundSeparator.h"
-#include "table/ValueCleaner.h"
 
 #include <algorithm>
 
@@ -97,7 +96,9 @@ bool ScanPieceInWindow(const TLineScanner& Scanner, std::uint64_t& Pos, TLongPie
 }
 
 // A piece that starts at Start and does not end within a whole window:
-// scans it to its end, tracking where its kept text begins and ends.
+// scans it to its end, tracking where its kept text begins and ends. The
+// kept text begins and ends with a character that is not blank, so it is
+// what TrimBlanks leaves of the piece.
 TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
     TLongPiece Piece;
     Piece.End = Scanner.Limit;
@@ -115,24 +116,6 @@ TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
     return Piece;
 }
 
-// Reads the kept text [KeptStart, KeptEnd) of a long piece into Held, never
-// the blanks around it, and cleans it into its value. Blank is set when
-// nothing is kept.
-std::string_view ReadLongValue(TLineScanner& Scanner, std::uint64_t KeptStart,
-                               std::uint64_t KeptEnd, bool& Blank) {
-    if (KeptStart == NoPosition || KeptStart >= KeptEnd) {
-        Blank = true;
-        return {};
-    }
-    // Only the kept text is held, so a value framed by a long run of blanks
-    // costs no more memory than its own bytes.
-    const auto Size = static_cast<std::size_t>(KeptEnd - KeptStart);
-    Scanner.Held.reserve(Size + ValuePadding);
-    Scanner.Held.resize(Size);
-    ReadExactly(Scanner.Source, KeptStart, Scanner.Held.data(), Size);
-    // Unquoted where it lies: the value is never longer than its piece.
-    return CleanValue(Scanner.Held, Scanner.Held.data(), Blank);
-}
 } // namespace
 
 TLongValue TakeLongValue(TLineScanner& Scanner, std::uint64_t PieceStart) {
@@ -146,13 +129,12 @@ TLongValue TakeLongValue(TLineScanner& Scanner, std::uint64_t PieceStart) {
         }
     }
     TLongValue Taken;
-    Taken.Value = ReadLongValue(Scanner, Long.KeptStart, Long.KeptEnd, Taken.Blank);
     Taken.End = Long.End;
+    // A piece that keeps nothing is blank.
+    if (Long.KeptStart != NoPosition && Long.KeptStart < Long.KeptEnd) {
+        Taken.Blank = false;
+        Taken.Text = MakeLongValueText(Scanner, Long.KeptStart, Long.KeptEnd);
+    }
     return Taken;
-}
-
-void ReleaseLongValue(TLineScanner& Scanner) {
-    // Swapped with a new string, as assigning an empty one keeps the memory.
-    std::string().swap(Scanner.Held);
 }
 } // namespace kolvanta

@@ -12,7 +12,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace kolvanta {
 inline constexpr std::uint64_t NoPosition = ~std::uint64_t{0};
@@ -22,12 +21,17 @@ inline constexpr std::size_t SmallestWindow = 4;
 // Zero bytes after the window.
 inline constexpr std::size_t WindowPadding = 64;
 // Every value handed to a sink is followed by at least this many readable
-// bytes (window padding or string capacity), so that a sink may copy a
-// short value in one fixed-size move.
+// bytes (window padding or room after the unquoted bytes), so that a sink
+// may copy a short value in one fixed-size move.
 inline constexpr std::size_t ValuePadding = 16;
 static_assert(WindowPadding >= ValuePadding);
 // Bytes read ahead or back at a time beyond the window.
 inline constexpr std::size_t AheadCapacity = std::size_t{64} << 10;
+
+// How a scan reads double quotes: a pair that frames a value is dropped
+// (Framing), or a quoted value is kept whole, separators and line ends
+// inside it included (Csv, table/QuotedScan.h).
+enum class TQuoting { Framing, Csv };
 
 struct TLineScanner {
     TByteSource Source;
@@ -39,6 +43,7 @@ struct TLineScanner {
     bool BlankSeparator = false;
     // How the separator meets the blanks of two or three bytes.
     TSeparatorInBlanks InBlanks;
+    TQuoting Quoting = TQuoting::Framing;
     // The window's bytes, followed by WindowPadding zero bytes, so that the
     // last block of 64 can be tested whole.
     TMemoryBlock Buffer;
@@ -46,10 +51,10 @@ struct TLineScanner {
     // The window: bytes [WindowStart, WindowStart + WindowSize) of the source.
     std::uint64_t WindowStart = 0;
     std::size_t WindowSize = 0;
-    // Values freed of doubled quotes (room for a window's bytes), and a
-    // value longer than the window, unquoted where it lies.
+    // Values freed of doubled quotes, and the pieces of a value longer than
+    // the window as a sink reads them: room for a window's bytes and
+    // ValuePadding more. Nothing else grows with the input.
     TMemoryBlock Unquoted;
-    std::string Held;
     // Bytes that a look ahead or back needs beyond the window:
     // [AheadStart, AheadStart + AheadSize) of the source.
     TMemoryBlock Ahead;

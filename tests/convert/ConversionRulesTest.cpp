@@ -389,9 +389,44 @@ TEST(ConversionRules, PadsEveryCellToItsColumn) {
         Larger);
 }
 
+// The cuts of the engine, and the smallest window on one thread and a small
+// one on eight: every value of a few bytes is longer than these windows, and
+// is measured and written in pieces.
+constexpr TCut LongValueCuts[] = {
+    EngineCuts[0], EngineCuts[1], EngineCuts[2],
+    EngineCuts[3], EngineCuts[4], {1, SmallestWindow, 2, 1},
+    {3, 5, 7, 8},
+};
+
 TEST(ConversionRules, TakesLongValuesAndLongBlanksWhole) {
     const std::string Big(5000, 'w');
     const std::string Quoted(3000, 'q');
+    // A doubled quote at every place of the pieces it is read in.
+    const std::string Pairs = Repeat("ab\"\"", 1000);
+    const std::string Unpaired = Repeat("ab\"", 1000);
+    const std::string Zeros255 = std::string(254, '0') + "7";
+    const std::string Zeros256(256, '0');
+    ExpectRules(
+        {
+            {"a long value with doubled quotes everywhere", "\"" + Pairs + "\";1", ';', false, 1,
+             Row({Unpaired, "1"})},
+            {"a long value of quotes only", "\"" + std::string(2000, '"') + "\"", ';', false, 1,
+             Row({std::string(1000, '"')})},
+            {"two quotes framed by long blanks are an empty value",
+             Blanks(3000) + "\"\"" + Blanks(3000) + ";1", ';', false, 1, Row({"", "1"})},
+            // Its length, counted without the doubled quotes, places it.
+            {"a quoted long value in a numeric column", "\"" + Pairs + "\"\n7\n" + Big, ';', false,
+             3, Row({Blanks(2000) + Unpaired}) + Row({Blanks(4999) + "7"}) + Row({Big})},
+            {"255 digits framed by long blanks are a number",
+             Blanks(3000) + Zeros255 + Blanks(3000) + "\nx", ';', false, 2,
+             Row({Zeros255}) + Row({Blanks(254) + "x"})},
+            {"257 bytes that unquote to 255 digits are a number", "\"" + Zeros255 + "\"\nx", ';',
+             false, 2, Row({Zeros255}) + Row({Blanks(254) + "x"})},
+            {"256 digits framed by long blanks are text",
+             Blanks(3000) + Zeros256 + Blanks(3000) + "\nx", ';', false, 2,
+             Row({Zeros256}) + Row({"x" + Blanks(255)})},
+        },
+        LongValueCuts);
     ExpectRules({
         {"a line longer than the window", "k;" + Big + "\r\nz", ';', false, 2,
          Row({"k", Big}) + Row({"z", Blanks(Big.size())})},

@@ -66,6 +66,10 @@ const TCase Cases[] = {
     {"SeparatorAtEndAddsNoValue", "a;;\r\n;\r\n", ';', false, 2, "a    \r\n     \r\n"},
     {"LoneCrAndNoFinalLineEnd", "a;1\rb;2", ';', false, 2, "a  1  \r\nb  2  \r\n"},
     {"OnlyBlankLines", "\r\n \t\r\n\xC2\xA0", ';', false, 0, ""},
+    {"LongQuotedValueInNumericColumn", "\"a\"\"b\"\"c\"\"d\"\"e\"\r\n12\r\n", ';', false, 2,
+     "a\"b\"c\"d\"e  \r\n       12  \r\n"},
+    {"LongNumberFramedByBlanks", "x\r\n        -42        \r\n", ';', false, 2,
+     "  x  \r\n-42  \r\n"},
 };
 
 // Both block steps; the AVX2 one runs as the portable one where the

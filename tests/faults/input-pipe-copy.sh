@@ -4,7 +4,7 @@
 # copy never has a name in the folder and never outlives the run.
 #   large        200 MB through the pipe: the same bytes as the regular file,
 #                peak resident memory within the bound of a regular file
-#                (64 MiB, 8 bytes per column and thread, the longest value;
+#                (64 MiB and 8 bytes per column and thread;
 #                not in a sanitized build), and TMPDIR empty afterwards
 #   full-folder  TMPDIR on a 64 KiB file system (a tmpfs in a mount
 #                namespace of its own) and 1 MB through the pipe: the failure
@@ -52,8 +52,8 @@ large)
     CheckFolderEmpty
     if [ -n "$Measure" ]; then
         Rss=$(tail -n 1 "$Scratch/rss")
-        # Four columns, the longest value 8 bytes.
-        Bound=$(((64 * 1024 * 1024 + 8 * 4 * Threads + 8) / 1024))
+        # Four columns.
+        Bound=$(((64 * 1024 * 1024 + 8 * 4 * Threads) / 1024))
         [ "$Rss" -le "$Bound" ] || Fail "peak resident set $Rss KiB, bound $Bound KiB"
         echo "peak resident set $Rss KiB, bound $Bound KiB"
     fi

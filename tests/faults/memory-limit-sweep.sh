@@ -1,27 +1,37 @@
 #!/bin/sh
 # Sweeps of address-space limits over conversions: one record on one thread,
-# and a table of 2 MB with 60 ragged columns on 1, 2 and 8 threads. From the
-# lowest limit at which the loader starts the program (below it the loader
-# itself gives up with status 127) up to a limit well above the one at which
-# every thread gets its memory, every run must either convert, with the same
-# bytes as without a limit, or end with status 217 and the "Out of memory"
-# report: memory may run out anywhere, during start-up and argument
+# and on 1, 2 and 8 threads each of
+#   wide     a table of 2 MB with 60 ragged columns
+#   value    a table of 5 MB whose one long value is 5 MB, which no thread
+#            holds (it is measured and copied in pieces of a window's size)
+#   columns  a table of 2 MB whose records have 10 000 values, so that every
+#            thread's column measures grow past the 4 096 reserved in the
+#            middle of the measuring pass
+# From the lowest limit at which the loader starts the program (below it the
+# loader itself gives up with status 127) up to 128 MiB, well above the limit
+# at which every thread gets its memory, every run must either convert, with
+# the same bytes as without a limit, or end with status 217 and the "Out of
+# memory" report: memory may run out anywhere, during start-up and argument
 # processing included, and the run must never abort or die of a signal.
 # And a thread that cannot get its memory leaves its share to the others,
-# so a limit that fails never stands above one that converts.
+# before it starts or in the middle of a chunk, which it gives back, so a
+# limit that fails never stands above one that converts.
 # Steps of 8 KiB lead up to the first conversion, where the calling thread
-# first gets its memory; steps of 1 MiB go on from there, where the other
-# threads, 8 MiB of stack each, get theirs one after another.
+# first gets its memory; steps of 256 KiB go on from there, where the other
+# threads, 8 MiB of stack each, get theirs one after another, and where a
+# helper that got its window may be refused the growth of its measures
+# (about 100 KiB of 9 MiB a helper: a step of 256 KiB lands there for some
+# of the seven helpers of eight threads, at some 500 runs a case).
 # The sanitizers reserve address space in bulk, so a sanitized build
 # (KOLVANTA_SANITIZED=1 in the environment) skips.
 # Usage: memory-limit-sweep.sh BINARY CHECKER CASE, CASE one of one-record,
-# wide-1, wide-2, wide-8 (the table on that many threads).
+# wide-N, value-N, columns-N (that table on N threads: 1, 2 or 8).
 . "$(dirname "$0")/lib.sh"
 
 [ "${KOLVANTA_SANITIZED:-0}" = 0 ] || Skip "a sanitized build reserves address space in bulk"
 command -v prlimit >/dev/null 2>&1 || Skip "no prlimit"
 FineStep=8
-CoarseStep=1024
+CoarseStep=256
 LoaderFails=127
 # Eight threads have all their memory well below this; a program that does
 # not convert under it has a fault of its own.
@@ -41,6 +51,25 @@ awk 'BEGIN {
         print Line
     }
 }' >"$Work/wide.csv"
+# A few short records around one of a 5 MB value, whose words are long
+# enough to keep each run short.
+{
+    printf 'k;1\nkey;'
+    yes 'lorem-ipsum-dolor-sit-amet-consectetur-adipiscing' | tr '\n' ' ' | head -c 5000000
+    printf ';22\n"q";333\n'
+} >"$Work/value.csv"
+# Records of 10 000 numbers and words each, to 2 MB.
+awk 'BEGIN {
+    srand(9)
+    for (Size = 0; Size < 2000000; Size += length(Line) + 1) {
+        Line = ""
+        for (Column = 1; Column <= 10000; Column++) {
+            Value = rand() < 0.8 ? int(rand() * 100) : "w"
+            Line = Line (Column > 1 ? ";" : "") Value
+        }
+        print Line
+    }
+}' >"$Work/columns.csv"
 
 # RunUnder NAME THREADS KIB: one conversion of NAME.csv on THREADS threads
 # under a limit of KIB KiB (none when KIB is empty); Status holds its exit
@@ -133,7 +162,7 @@ Sweep() {
 
 case $Case in
 one-record) Sweep one 1 ;;
-wide-*) Sweep wide "${Case#wide-}" ;;
+wide-* | value-* | columns-*) Sweep "${Case%-*}" "${Case##*-}" ;;
 *)
     printf 'unknown case %s\n' "$Case"
     exit 2

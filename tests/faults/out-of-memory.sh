@@ -3,10 +3,12 @@
 # address space, enough to start and to convert a small file, and the input
 # is twice as large. It comes through a named pipe, which can be read only
 # once; its copy lies in a temporary file, not in memory (input-pipe-copy.sh),
-# but a value is held whole while it is measured. The failure report names
-# "Out of memory", the exit status is 217, no result line follows the
-# banner, and the output file, created before reading began, is still empty.
-#   one-long-line  one line without a line end grows until memory runs out
+# and no value is held whole, but every column's measure is. The failure
+# report names "Out of memory", the exit status is 217, no result line
+# follows the banner, and the output file, created before reading began, is
+# still empty.
+#   one-long-line  one line without a line end, of values "a" in 64 million
+#                  columns, whose measures grow until memory runs out
 # The sanitizers reserve address space in bulk, so a sanitized build
 # (KOLVANTA_SANITIZED=1 in the environment) skips.
 # Usage: out-of-memory.sh BINARY CHECKER CASE
@@ -26,7 +28,7 @@ ExpectStdout "Successful conversion of 2 records to text lines."
 
 case $Case in
 one-long-line)
-    head -c $InputSize /dev/zero | tr '\000' 'a' >"$Scratch/input"
+    yes 'a;' | tr -d '\n' | head -c $InputSize >"$Scratch/input"
     ;;
 *)
     echo "unknown case $Case" >&2

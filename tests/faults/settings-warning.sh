@@ -1,7 +1,7 @@
 #!/bin/sh
 # Settings from the environment that cannot be used: a KOLVANTA_THREADS
-# that is no whole number from 1 to the cap, or a KOLVANTA_PROGRESS that is
-# neither 0 nor 1, gives exactly one warning line on standard error naming
+# that is no whole number from 1 to the cap, a KOLVANTA_PROGRESS that is
+# neither 0 nor 1, and so on, gives exactly one warning line on standard error naming
 # the variable and what is used instead, and the run converts as it would
 # without the variable. A valid count gives no warning.
 #   - A small input takes one thread, so the warning names 1.
@@ -70,6 +70,42 @@ done
 RunProgram "$Work" "$Scratch" env KOLVANTA_CPU=baseline "$Binary" large '*'
 ExpectConverted large 80000
 CheckEmptyStderr "$Scratch/stderr"
+
+# KOLVANTA_QUOTES knows csv and none; the small table holds no quote and
+# so is the same either way. A quoted value never closed converts, with one
+# warning line on where it opens.
+for Value in CSV yes ''; do
+    RunProgram "$Work" "$Scratch" env KOLVANTA_QUOTES="$Value" "$Binary" small '*'
+    ExpectConverted small 3
+    ExpectWarning KOLVANTA_QUOTES "$Value" "is neither csv nor none" \
+        "every separator cuts, as without it."
+done
+for Value in csv none; do
+    RunProgram "$Work" "$Scratch" env KOLVANTA_QUOTES=$Value "$Binary" small '*'
+    ExpectConverted small 3
+    CheckEmptyStderr "$Scratch/stderr"
+done
+printf 'Name;Note\r\n"Ann";"one;\r\ntwo"\n"Bo";"open\n' >"$Work/open.csv"
+printf 'Name  Note      \r\nAnn   one; two  \r\nBo    open      \r\n' >"$Scratch/open.txt"
+RunProgram "$Work" "$Scratch" env KOLVANTA_QUOTES=csv "$Binary" open '*'
+ExpectConverted open 3
+printf 'Warning: a quoted value that opens at byte 35 (line 4) is never closed; it runs to the end of the input.\r\n' \
+    >"$Scratch/expected-stderr"
+CompareFiles "standard error" "$Scratch/expected-stderr" "$Scratch/stderr"
+
+# KOLVANTA_WIDTH knows display and bytes; the small table is ASCII and so
+# the same either way.
+for Value in screen DISPLAY ''; do
+    RunProgram "$Work" "$Scratch" env KOLVANTA_WIDTH="$Value" "$Binary" small '*'
+    ExpectConverted small 3
+    ExpectWarning KOLVANTA_WIDTH "$Value" "is neither display nor bytes" \
+        "widths count bytes, as without it."
+done
+for Value in display bytes; do
+    RunProgram "$Work" "$Scratch" env KOLVANTA_WIDTH=$Value "$Binary" small '*'
+    ExpectConverted small 3
+    CheckEmptyStderr "$Scratch/stderr"
+done
 
 for Value in 1 3 $Cap; do
     RunProgram "$Work" "$Scratch" env KOLVANTA_THREADS=$Value "$Binary" large '*'

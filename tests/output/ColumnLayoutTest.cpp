@@ -21,9 +21,10 @@ TColumnState Number(std::uint64_t Width) {
 }
 
 // The cell table of the columns.
-std::vector<TCellStart> CellsOf(std::vector<TColumnState> Columns) {
-    LayOutCells(Columns);
-    return Columns;
+std::vector<TCellStart> CellsOf(const std::vector<TColumnState>& Columns) {
+    TColumnList Cells(Columns.begin(), Columns.end());
+    LayOutCells(Cells);
+    return std::vector<TCellStart>(Cells.begin(), Cells.end());
 }
 
 TEST(MakeColumn, KeepsWidthAndTypeApart) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <string_view>
@@ -196,6 +197,160 @@ TEST(DisplayWidth, ReadsNothingAfterTheValue) {
     EXPECT_EQ(DisplayWidth(std::string_view(Bytes).substr(0, 9)), 9U);
     EXPECT_EQ(DisplayWidth(std::string_view(Bytes).substr(8, 1)), 1U);
     EXPECT_EQ(DisplayWidth(std::string_view(Bytes).substr(0, 0)), 0U);
+}
+// Splits Text into pieces at the given places, in order, and counts them
+// one after another.
+std::uint64_t CountInPieces(std::string_view Text, std::initializer_list<std::size_t> Cuts) {
+    TWidthCounter Counter;
+    std::size_t From = 0;
+    for (const std::size_t Cut : Cuts) {
+        CountPieceWidth(Counter, Text.substr(From, Cut - From));
+        From = Cut;
+    }
+    CountPieceWidth(Counter, Text.substr(From));
+    return FinishWidth(Counter);
+}
+
+// A value read in pieces counts what it counts whole, wherever the pieces
+// end: inside a character, inside a sequence cut short or broken, between
+// a character and its combining mark, with pieces of one byte.
+TEST(DisplayWidth, CountsAValueInPiecesAsAWhole) {
+    const std::string Texts[] = {
+        "Zu\xCC\x88rich \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x98\x80!",
+        "\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97",
+        "\xF0\x9F\x98\x80\xF0\x9F\x91\x8D\xF0\xAA\x9B\xA0",
+        // Sequences cut short or broken, and bytes that start none
+        "\xE6\xBC"
+        "A\xE6\xE6\xBC\xA2\x80\xC3",
+        "\xF0\x9F\x98\xE6\xBC\xA2\xF0\x9F",
+        "\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xF8\x88\x80\x80\x80",
+        "\xC3\xC3\xC3\xA9\xE2\x83\x9D\xFE\xFF\xE1\x84",
+        "a\xCC\x81\xCC\x82\xE2\x80\x8B\xEF\xBB\xBF\xEF\xB8\x8F\xE3\x81\x8B\xE3\x82\x99",
+    };
+    for (const std::string& Text : Texts) {
+        SCOPED_TRACE(DescribeBytes(Text));
+        const std::uint64_t Whole = DisplayWidth(Text);
+        for (std::size_t First = 0; First <= Text.size(); ++First) {
+            for (std::size_t Second = First; Second <= Text.size(); ++Second) {
+                ASSERT_EQ(CountInPieces(Text, {First, Second}), Whole)
+                    << "pieces end at " << First << " and " << Second;
+            }
+        }
+        TWidthCounter Counter;
+        for (const char Byte : Text) {
+            CountPieceWidth(Counter, std::string_view(&Byte, 1));
+        }
+        EXPECT_EQ(FinishWidth(Counter), Whole) << "one byte a piece";
+    }
+    EXPECT_EQ(FinishWidth(TWidthCounter{}), 0U);
+}
+
+// A run kept from one value to the next, over characters of every class in
+// an order that leaves every run for another, counts what a fresh one does.
+TEST(DisplayWidth, CountsTheSameWithARunKeptFromValueToValue) {
+    std::mt19937 Random(11);
+    std::uniform_int_distribution<std::uint32_t> Pick(0x80, 0x10FFFF);
+    TWidthRun Run;
+    for (int Index = 0; Index < 200000; ++Index) {
+        std::string Value = EncodeCodePoint(Pick(Random));
+        if (Index % 3 == 0) {
+            Value += EncodeCodePoint(Pick(Random) % 0x3400);
+        }
+        ASSERT_EQ(DisplayWidth(Value, Run), DisplayWidth(Value)) << DescribeBytes(Value);
+        ASSERT_EQ(MixedDisplayWidth(Value, Run), DisplayWidth(Value)) << DescribeBytes(Value);
+    }
+}
+
+// The bound of a width is never below it, whatever the bytes, in blocks of
+// any length and with bytes after the value that would lower it; for text
+// of two-byte characters it is the width.
+TEST(DisplayWidth, BoundsAScannedValuesWidthFromAbove) {
+    const std::string Pieces[] = {
+        "a",    "\xC3\xA9", "\xCC\x81", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80",
+        "\x80", "\xC3",     "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80",
+        "\xFF", "\xDF"};
+    std::mt19937 Random(5);
+    for (int Round = 0; Round < 20000; ++Round) {
+        std::string Value;
+        const int Count = static_cast<int>(Random() % 24);
+        for (int Index = 0; Index < Count; ++Index) {
+            Value += Pieces[Random() % std::size(Pieces)];
+        }
+        // Continuation bytes after the value, which a lead at its end must
+        // not take.
+        const std::string Stored = Value + std::string(ScannedValueReach, '\xBF');
+        const std::string_view Scanned = std::string_view(Stored).substr(0, Value.size());
+        const std::uint64_t Bound = ScannedWidthBound(Scanned);
+        ASSERT_GE(Bound, DisplayWidth(Value)) << DescribeBytes(Value);
+        ASSERT_LE(Bound, Value.size()) << DescribeBytes(Value);
+    }
+    const std::string Moscow = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0";
+    for (const std::string& Text : {Moscow, Moscow + Moscow + Moscow, Moscow + "\xC3"}) {
+        const std::string Stored = Text + std::string(ScannedValueReach, '\xBF');
+        EXPECT_EQ(ScannedWidthBound(std::string_view(Stored).substr(0, Text.size())),
+                  DisplayWidth(Text))
+            << DescribeBytes(Text);
+    }
+}
+
+// Short scanned values of every script, broken or cut short, followed by
+// continuation bytes that are not theirs, count what DisplayWidth counts,
+// with a run kept from one to the next.
+TEST(DisplayWidth, CountsShortScannedValuesOfEveryScript) {
+    const std::string Pieces[] = {"a",
+                                  " ",
+                                  "\xC3\xA9",
+                                  "\xCE\xB1",
+                                  "\xD0\x9C",
+                                  "\xD5\xA1",
+                                  "\xE6\xBC\xA2",
+                                  "\xEB\x8B\xA4",
+                                  "\xEC\x84\x9C",
+                                  "\xED\x95\x9C",
+                                  "\xE3\x81\x8B",
+                                  "\xCC\x81",
+                                  "\xD2\x83",
+                                  "\xCD\xB0",
+                                  "\x80",
+                                  "\xC3",
+                                  "\xE6\xBC",
+                                  "\xF0\x9F\x98\x80"};
+    std::mt19937 Random(3);
+    TWidthRun Run;
+    for (int Round = 0; Round < 50000; ++Round) {
+        std::string Value;
+        while (Value.size() < 1 + Random() % ScannedValueReach) {
+            Value += Pieces[Random() % (Round % 2 == 0 ? 10 : std::size(Pieces))];
+        }
+        Value.resize(std::min<std::size_t>(Value.size(), ScannedValueReach));
+        const std::string Stored = Value + std::string(ScannedValueReach, '\xBF');
+        const std::string_view Scanned = std::string_view(Stored).substr(0, Value.size());
+        ASSERT_EQ(ScannedValueWidth(Scanned, Run), DisplayWidth(Value)) << DescribeBytes(Value);
+    }
+}
+
+// A scanned value of up to sixteen bytes is told ASCII or not from the two
+// words at its start: a high byte anywhere in it counts, one in the bytes
+// after it does not.
+TEST(DisplayWidth, CountsAScannedValueByItsOwnBytesOnly) {
+    for (std::size_t Size = 0; Size <= ScannedValueReach + 2; ++Size) {
+        std::string Bytes(Size + ScannedValueReach, 'a');
+        for (std::size_t After = Size; After < Bytes.size(); ++After) {
+            Bytes[After] = '\xE6';
+        }
+        SCOPED_TRACE(testing::Message() << Size << " bytes");
+        TWidthRun Run;
+        EXPECT_EQ(ScannedValueWidth(std::string_view(Bytes).substr(0, Size), Run), Size);
+        for (std::size_t High = 0; High < Size; ++High) {
+            std::string Marked = Bytes;
+            // A combining mark in place of the byte at High and the next.
+            Marked.replace(High, 2, High + 1 < Size ? "\xCC\x81" : "\xC3");
+            const std::string_view Value = std::string_view(Marked).substr(0, Size);
+            EXPECT_EQ(ScannedValueWidth(Value, Run), DisplayWidth(Value))
+                << "high byte at " << High;
+            EXPECT_LT(ScannedValueWidth(Value, Run), Size + (High + 1 < Size ? 0 : 1));
+        }
+    }
 }
 } // namespace
 } // namespace kolvanta

@@ -3,6 +3,7 @@
 // does not fit what was measured refused as a changed input.
 #include "output/LineFormatter.h"
 
+#include "ScratchInput.h"
 #include "TestSupport.h"
 
 #include <algorithm>
@@ -36,7 +37,12 @@ struct TCollected final : TLineOutput {
 struct TValue {
     std::size_t Column;
     std::string Bytes;
+    // Handed over as the value of a piece longer than the window: Bytes is
+    // its kept text, read from a file in pieces of four bytes.
+    bool Long = false;
 };
+
+constexpr bool LongValue = true;
 
 struct TRecord {
     std::vector<TValue> Values;
@@ -46,21 +52,31 @@ struct TRecord {
 // Hands each value over as a scan does: followed by readable bytes of its
 // own (here '#', which must never reach the output).
 void TakeValue(TLineFormatter& Formatter, const TValue& Value) {
+    if (Value.Long) {
+        const testing_support::TScratchInput Input(Value.Bytes);
+        ASSERT_TRUE(Input.Ready());
+        TLineScanner Scanner;
+        ASSERT_TRUE(PrepareScanner(Scanner, Input.Source(), Value.Bytes.size(), ';', 4));
+        TLongValueText Text = MakeLongValueText(Scanner, 0, Value.Bytes.size());
+        Formatter.TakeLongValue(Value.Column, Text);
+        return;
+    }
     const std::string Stored = Value.Bytes + std::string(ValuePadding, '#');
     Formatter.TakeValue(Value.Column, std::string_view(Stored.data(), Value.Bytes.size()));
 }
 
 // The cell table of the columns.
-std::vector<TCellStart> CellsOf(std::vector<TColumnState> Columns) {
-    LayOutCells(Columns);
-    return Columns;
+TColumnList CellsOf(const std::vector<TColumnState>& Columns) {
+    TColumnList Cells(Columns.begin(), Columns.end());
+    LayOutCells(Cells);
+    return Cells;
 }
 
 TCollected Format(const std::vector<TColumnState>& Columns, const std::vector<TRecord>& Records,
                   std::size_t Capacity) {
     TCollected Collected;
     TLineFormatter Formatter;
-    const std::vector<TCellStart> Cells = CellsOf(Columns);
+    const TColumnList Cells = CellsOf(Columns);
     EXPECT_TRUE(PrepareFormatter(Formatter, Cells.data(), Columns.size(), Capacity, Collected));
     for (const TRecord& Record : Records) {
         for (const TValue& Value : Record.Values) {
@@ -110,6 +126,14 @@ TEST(LineFormatter, LaysOutEveryCellInABufferOfAnySize) {
          {{{{0, Seventeen}, {1, Twenty}}, 2}, {{{1, "1"}}, 2}, {{{0, "sixteen bytes..."}}, 1}},
          Seventeen + "     " + Twenty + "  \r\n" + std::string(22 + 19, ' ') + "1  \r\n" +
              "sixteen bytes..." + std::string(4 + 2 + 22, ' ') + "\r\n"},
+        // A numeric cell counts the length of a value freed of doubled
+        // quotes for the blanks in front of it.
+        {"long values in text and numeric cells",
+         {Text(6), Number(5), Text(3)},
+         {{{{0, "abcdef", LongValue}, {1, "\"1\"\"2\"", LongValue}, {2, "xyz", LongValue}}, 3},
+          {{{1, "12345", LongValue}}, 2}},
+         "abcdef    1\"2  xyz  \r\n" + std::string(8, ' ') + "12345" + std::string(7, ' ') +
+             "\r\n"},
         {"a short value next to a numeric cell",
          {Text(1), Number(3), Text(1)},
          {{{{0, "a"}, {1, "123"}, {2, "z"}}, 3}, {{{1, "4"}}, 3}},
@@ -159,6 +183,22 @@ TEST(LineFormatter, RefusesWhatWasNotMeasured) {
          [](TLineFormatter& F) {
              TakeValue(F, {2, "a"});
          }},
+        {"a long value wider than its text column",
+         [](TLineFormatter& F) {
+             TakeValue(F, {0, "abcdefgh", LongValue});
+         }},
+        {"a long value wider than its text column by a byte",
+         [](TLineFormatter& F) {
+             TakeValue(F, {0, "\"ab\"\"\"", LongValue});
+         }},
+        {"a long value wider than its numeric column",
+         [](TLineFormatter& F) {
+             TakeValue(F, {1, "\"123\"", LongValue});
+         }},
+        {"a long value beyond the last column",
+         [](TLineFormatter& F) {
+             TakeValue(F, {2, "abcdefgh", LongValue});
+         }},
         {"more values than columns",
          [](TLineFormatter& F) {
              TakeValue(F, {0, "a"});
@@ -172,7 +212,7 @@ TEST(LineFormatter, RefusesWhatWasNotMeasured) {
             SCOPED_TRACE(testing::Message() << "buffer " << Capacity);
             TCollected Collected;
             TLineFormatter Formatter;
-            const std::vector<TCellStart> Cells = CellsOf(Columns);
+            const TColumnList Cells = CellsOf(Columns);
             ASSERT_TRUE(
                 PrepareFormatter(Formatter, Cells.data(), Columns.size(), Capacity, Collected));
             TextResult Code = TextResult::Ok;

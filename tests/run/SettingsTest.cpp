@@ -156,6 +156,69 @@ TEST(ParseEnvironment, CpuKnowsBaselineAlone) {
     }
 }
 
+TEST(ParseEnvironment, QuotesKnowCsvAndNone) {
+    const std::string Neither = "\" is neither csv nor none; every separator cuts, as without it.";
+    struct TCase {
+        std::optional<std::string> Text;
+        bool QuotedValues;
+        std::string Warning;
+    };
+    const TCase Cases[] = {
+        {std::nullopt, false, ""},
+        {"none", false, ""},
+        {"csv", true, ""},
+        {"CSV", false, "Warning: KOLVANTA_QUOTES=\"CSV" + Neither},
+        {"csv ", false, "Warning: KOLVANTA_QUOTES=\"csv " + Neither},
+        {"rfc4180", false, "Warning: KOLVANTA_QUOTES=\"rfc4180" + Neither},
+        {"", false, "Warning: KOLVANTA_QUOTES=\"" + Neither},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text.value_or("(unset)"));
+        const TEnvironmentSettings Settings = ParseEnvironment({.Quotes = Case.Text});
+        EXPECT_EQ(Settings.QuotedValues, Case.QuotedValues);
+        EXPECT_EQ(QuotesWarning(Settings), Case.Warning);
+        EXPECT_EQ(ThreadWarning(Settings, 1), "");
+        EXPECT_EQ(CpuWarning(Settings), "");
+    }
+    // No other variable keeps quoted values whole.
+    EXPECT_FALSE(ParseEnvironment({.Threads = "4", .Progress = "0", .Cpu = "csv"}).QuotedValues);
+    EXPECT_EQ(QuotesWarning(ParseEnvironment({.Cpu = "csv"})), "");
+}
+
+TEST(ParseEnvironment, WidthKnowsDisplayAndBytes) {
+    const std::string Neither =
+        "\" is neither display nor bytes; widths count bytes, as without it.";
+    struct TCase {
+        std::optional<std::string> Text;
+        TWidthRule Widths;
+        std::string Warning;
+    };
+    const TCase Cases[] = {
+        {std::nullopt, TWidthRule::Bytes, ""},
+        {"bytes", TWidthRule::Bytes, ""},
+        {"display", TWidthRule::Display, ""},
+        {"DISPLAY", TWidthRule::Bytes, "Warning: KOLVANTA_WIDTH=\"DISPLAY" + Neither},
+        {"display ", TWidthRule::Bytes, "Warning: KOLVANTA_WIDTH=\"display " + Neither},
+        {"screen", TWidthRule::Bytes, "Warning: KOLVANTA_WIDTH=\"screen" + Neither},
+        {"", TWidthRule::Bytes, "Warning: KOLVANTA_WIDTH=\"" + Neither},
+        {"a\tb", TWidthRule::Bytes, "Warning: KOLVANTA_WIDTH=\"a\tb" + Neither},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text.value_or("(unset)"));
+        const TEnvironmentSettings Settings = ParseEnvironment({.Width = Case.Text});
+        EXPECT_EQ(Settings.Widths, Case.Widths);
+        EXPECT_EQ(WidthWarning(Settings), Case.Warning);
+        EXPECT_EQ(ThreadWarning(Settings, 1), "");
+        EXPECT_EQ(ProgressWarning(Settings), "");
+        EXPECT_EQ(CpuWarning(Settings), "");
+        EXPECT_EQ(Settings.Step, TBlockStep::Chosen);
+    }
+    // No other variable says anything about the widths.
+    EXPECT_EQ(ParseEnvironment({.Threads = "4", .Progress = "0", .Cpu = "baseline"}).Widths,
+              TWidthRule::Bytes);
+    EXPECT_EQ(WidthWarning(ParseEnvironment({.Cpu = "display"})), "");
+}
+
 TEST(ParseEnvironment, TemporaryFolderIsEmptyForTheSystemsOwn) {
     struct TCase {
         std::optional<std::string> Text;

@@ -27,11 +27,16 @@ using testing_support::TScratchInput;
 using TRecords = std::vector<std::vector<std::string>>;
 
 // Records what the scan hands over. Empty values are not handed over, so
-// a record's places that got no value stay empty.
+// a record's places that got no value stay empty. A long value is read in
+// its pieces, each no longer than the window, and must be as long as its
+// length says.
 struct TRecordingSink {
+    std::size_t Window = SmallestWindow;
     TRecords Records;
     std::vector<std::string> Current;
     bool InOrder = true;
+    bool PiecesFit = true;
+    std::size_t LongValues = 0;
 
     void TakeValue(std::size_t Column, std::string_view Value) {
         // Each column once, left to right.
@@ -40,6 +45,21 @@ struct TRecordingSink {
         const std::string Padded(Value.data(), Value.size() + ValuePadding);
         Current.resize(Column + 1);
         Current[Column] = Padded.substr(0, Value.size());
+    }
+    void TakeLongValue(std::size_t Column, TLongValueText& Text) {
+        InOrder = InOrder && Column >= Current.size() && !IsEmptyLongValue(Text);
+        ++LongValues;
+        const std::uint64_t Length = LongValueLength(Text);
+        std::string Value;
+        std::string_view Piece;
+        while (NextLongPiece(Text, Piece)) {
+            const std::string Padded(Piece.data(), Piece.size() + ValuePadding);
+            PiecesFit = PiecesFit && !Piece.empty() && Piece.size() <= Window;
+            Value += Padded.substr(0, Piece.size());
+        }
+        PiecesFit = PiecesFit && Value.size() == Length && !NextLongPiece(Text, Piece);
+        Current.resize(Column + 1);
+        Current[Column] = Value;
     }
     void EndRecord(std::size_t ValueCount) {
         InOrder = InOrder && ValueCount >= Current.size() && ValueCount > 0;
@@ -53,6 +73,8 @@ struct TScanned {
     TRecords Records;
     std::uint64_t Counted = 0;
     bool InOrder = true;
+    bool PiecesFit = true;
+    std::size_t LongValues = 0;
 };
 
 // Scans the input chunk by chunk, as the passes do, each chunk taking the
@@ -65,6 +87,7 @@ TScanned ScanInChunks(const TScratchInput& Input, std::uint64_t Size, char Separ
         EXPECT_TRUE(PrepareScanner(Scanner, Input.Source(), Size, Separator, Window));
     }
     TRecordingSink Sink;
+    Sink.Window = std::max(Window, SmallestWindow);
     TScanned Scanned;
     for (std::uint64_t Start = 0, Index = 0; Start < Size; Start += Chunk, ++Index) {
         const TScanResult Result =
@@ -77,6 +100,8 @@ TScanned ScanInChunks(const TScratchInput& Input, std::uint64_t Size, char Separ
     }
     Scanned.Records = std::move(Sink.Records);
     Scanned.InOrder = Sink.InOrder;
+    Scanned.PiecesFit = Sink.PiecesFit;
+    Scanned.LongValues = Sink.LongValues;
     return Scanned;
 }
 
@@ -129,6 +154,16 @@ TEST(ScanLines, GivesTheSameRecordsWhereverWindowsAndChunksBegin) {
          ';',
          {{"a", "b"}}},
         {"quoted values", "\"a\"\"b\"; \"c\" \r\n", ';', {{"a\"b", "c"}}},
+        {"long values with doubled quotes",
+         "k;\"ab\"\"cd\"\"\"\"ef\"\"\"ab\"\"cd\"\"\"\"ef\"\"\"  ; "
+         "\"q\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\" \n",
+         ';',
+         {{"k", "ab\"cd\"\"ef\"\"ab\"cd\"\"ef\"", "q\"\"\"\"\"\"\"\""}}},
+        {"long values framed in part or by blanks",
+         "\"" + std::string(30, 'o') + ";" + std::string(30, 'c') + "\";" + std::string(20, ' ') +
+             "\"\"" + std::string(20, ' ') + ";x",
+         ';',
+         {{"\"" + std::string(30, 'o'), std::string(30, 'c') + "\"", "", "x"}}},
         {"separators at the end", "a;;\r\n;\r\n", ';', {{"a", ""}, {""}}},
         {"a tab separator", "\t a\t\t \n", '\t', {{"", "a"}}},
     };
@@ -153,6 +188,7 @@ TEST(ScanLines, GivesTheSameRecordsWhereverWindowsAndChunksBegin) {
                         << Describe(Scanned.Records);
                     EXPECT_EQ(Scanned.Counted, Expected.size());
                     EXPECT_TRUE(Scanned.InOrder);
+                    EXPECT_TRUE(Scanned.PiecesFit);
                 }
             }
         }
@@ -175,6 +211,7 @@ TEST(ScanLines, TrimsLongPiecesWhereverTheirBlanksFall) {
             const TScanned Scanned = ScanInChunks(Input, Bytes.size(), ';', Window, Bytes.size());
             EXPECT_TRUE(Scanned.Records == (TRecords{{"x", "v" + Ellipsis + "w", "y"}}))
                 << "window " << Window << ": " << Describe(Scanned.Records);
+            EXPECT_TRUE(Scanned.PiecesFit);
         }
     }
 }
@@ -203,8 +240,9 @@ TEST(ScanLines, StopsAfterTheRecordsAskedFor) {
 }
 
 // A released scanner holds no memory, and readied again scans as a new one:
-// its window, its room for unquoted values, its bytes read beside the
-// window (the separator is a byte of a blank) and a long value.
+// its window, its room for unquoted values (where a long value is read in
+// pieces) and its bytes read beside the window (the separator is a byte of
+// a blank). A long value holds nothing of its own.
 TEST(ReleaseScanner, GivesBackAllItsMemory) {
     const std::string Bytes = "\"q\"\"\"\xA0" + std::string(40, 'w') + "\xA0z" + Nbsp + "\n";
     const TScratchInput Input(Bytes);
@@ -220,7 +258,6 @@ TEST(ReleaseScanner, GivesBackAllItsMemory) {
         ReleaseScanner(Scanner);
         EXPECT_FALSE(Scanner.Buffer || Scanner.Unquoted || Scanner.Ahead);
         EXPECT_EQ(Scanner.Capacity, 0u);
-        EXPECT_EQ(Scanner.Held.capacity(), std::string().capacity());
     }
 }
 
