@@ -110,8 +110,10 @@ void LowerCtrlZ(std::atomic<std::uint64_t>& CtrlZAt, std::uint64_t Position) {
 
 // The lines of a chunk scanned into the worker's measures, widths counted
 // as Widths says.
+// Always inlined, as the scan is, into the function compiled for TStep.
 template <typename TStep, TWidthRule Widths>
-inline TScanResult MeasureLines(TWorker& Worker, TChunkScanStart From, std::uint64_t End) {
+[[gnu::always_inline]] inline TScanResult MeasureLines(TWorker& Worker, TChunkScanStart From,
+                                                       std::uint64_t End) {
     if constexpr (Widths == TWidthRule::Display) {
         TScreenColumnMeasure Screen{Worker.Measure};
         return ScanScreenLines(Worker.Scanner, From.From, End, From.AtLineStart, Screen, TStep{});
@@ -123,7 +125,8 @@ inline TScanResult MeasureLines(TWorker& Worker, TChunkScanStart From, std::uint
 
 // One chunk measured into the worker's measures.
 template <typename TStep, TWidthRule Widths>
-inline void ScanChunk(TMeasuringPass& Pass, TWorker& Worker, std::size_t Chunk) {
+[[gnu::always_inline]] inline void ScanChunk(TMeasuringPass& Pass, TWorker& Worker,
+                                             std::size_t Chunk) {
     const std::uint64_t Start = ChunkStart(Pass.Queue, Chunk);
     const std::uint64_t End = ChunkEnd(Pass.Queue, Chunk);
     // Past a Ctrl-Z found already nothing counts; the pass runs again up

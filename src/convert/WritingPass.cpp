@@ -29,7 +29,8 @@ struct TWritingPass {
         LatchFailure(Latch, Failure);
         AbandonTurns(Output);
     }
-    template <typename TStep> void Run(TWorker& Worker);
+    // Always inlined into the worker pool's function for TStep.
+    template <typename TStep> [[gnu::always_inline]] inline void Run(TWorker& Worker);
 };
 
 // Waits until the chunk's lines may reach the output; TStopped when another
@@ -64,15 +65,18 @@ struct TChunkLines final : TLineOutput {
 };
 
 // The scan of a chunk's lines into each formatter, and what waits in it
-// handed on.
+// handed on. Always inlined, as the scan is, into the function compiled
+// for TStep.
 template <typename TStep>
-TScanResult ScanChunkLines(TLineScanner& Scanner, TChunkScanStart From, std::uint64_t To,
-                           TLineFormatter& Formatter) {
+[[gnu::always_inline]] inline TScanResult ScanChunkLines(TLineScanner& Scanner,
+                                                         TChunkScanStart From, std::uint64_t To,
+                                                         TLineFormatter& Formatter) {
     return ScanLines(Scanner, From.From, To, From.AtLineStart, NoPosition, Formatter, TStep{});
 }
 template <typename TStep>
-TScanResult ScanChunkLines(TLineScanner& Scanner, TChunkScanStart From, std::uint64_t To,
-                           TScreenLineFormatter& Screen) {
+[[gnu::always_inline]] inline TScanResult ScanChunkLines(TLineScanner& Scanner,
+                                                         TChunkScanStart From, std::uint64_t To,
+                                                         TScreenLineFormatter& Screen) {
     return ScanScreenLines(Scanner, From.From, To, From.AtLineStart, Screen, TStep{});
 }
 void FlushLines(TLineFormatter& Formatter) {
@@ -84,8 +88,10 @@ void FlushLines(TScreenLineFormatter& Screen) {
 
 // The worker's chunks formatted by Formatter: the worker's own, or, under
 // display widths, one that writes into its buffer.
+// Always inlined, as the scan is, into the function compiled for TStep.
 template <typename TStep, typename TFormatter>
-void WriteChunks(TWritingPass& Pass, TWorker& Worker, TChunkLines& Lines, TFormatter& Formatter) {
+[[gnu::always_inline]] inline void WriteChunks(TWritingPass& Pass, TWorker& Worker,
+                                               TChunkLines& Lines, TFormatter& Formatter) {
     std::size_t Chunk = 0;
     while (!HasFailed(Pass.Latch) && TakeChunk(Pass.Queue, Chunk)) {
         Lines.Chunk = Chunk;
@@ -109,7 +115,7 @@ void WriteChunks(TWritingPass& Pass, TWorker& Worker, TChunkLines& Lines, TForma
     }
 }
 
-template <typename TStep> void TWritingPass::Run(TWorker& Worker) {
+template <typename TStep> inline void TWritingPass::Run(TWorker& Worker) {
     TChunkLines Lines(*this, Worker.Draws);
     StartFormatter(Worker.Formatter, Layout.Cells, Layout.ColumnCount, Lines);
     if (Input.Settings.Widths == TWidthRule::Display) {

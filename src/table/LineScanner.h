@@ -161,9 +161,15 @@ template <typename TSink>
 // the look at blanks around a separator costs the common kind nothing, and
 // in a kind for quoted values kept whole (Quoting Csv), whose look at a
 // piece's first byte the framing kind never makes.
+//
+// It is always inlined into its caller: each pass calls it from a function
+// compiled for its block step, and a copy of it left out of line is
+// compiled for the baseline target, where the AVX2 step's block test is a
+// call of its own (4 to 5 % more instructions measured).
 template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
-TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
-                          std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
+[[gnu::always_inline]] inline TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos,
+                                                        std::uint64_t To, std::uint64_t MaxRecords,
+                                                        TSink& Sink, TScanResult Result) {
     To = To < Scanner.Limit ? To : Scanner.Limit;
     const char Separator = Scanner.Separator;
     // A separator that is also a line end never separates.
@@ -363,9 +369,12 @@ inline TScanResult ScanQuotedLinesWith(TLineScanner& Scanner, std::uint64_t Pos,
 #endif
 }
 
+// Always inlined, as ScanLinesFrom is, into the pass's function for its
+// block step.
 template <typename TSink, typename TStep>
-TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, bool AtLineStart,
-                      std::uint64_t MaxRecords, TSink& Sink, TStep) {
+[[gnu::always_inline]] inline TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From,
+                                                    std::uint64_t To, bool AtLineStart,
+                                                    std::uint64_t MaxRecords, TSink& Sink, TStep) {
     TScanResult Result;
     std::uint64_t Pos = From;
     if (!FindFirstLine(Scanner, From, To, AtLineStart, MaxRecords, Pos, Result)) {

@@ -1,5 +1,6 @@
-#include "convert/ChunkQueue.h"
 #include "convert/WorkerPool.h"
+
+#include "convert/ChunkQueue.h"
 
 #include <gtest/gtest.h>
 #include <vector>

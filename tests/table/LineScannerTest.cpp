@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,16 @@ TScanned ScanInChunks(const TScratchInput& Input, std::uint64_t Size, char Separ
     return Scanned;
 }
 
+// The parts one after another. (GCC 12 warns falsely about the
+// overlapping copy of "text" + std::string once everything is inlined.)
+std::string Concat(std::initializer_list<std::string_view> Parts) {
+    std::string Joined;
+    for (const std::string_view Part : Parts) {
+        Joined.append(Part);
+    }
+    return Joined;
+}
+
 std::string Describe(const TRecords& Records) {
     std::string Text;
     for (const std::vector<std::string>& Record : Records) {
@@ -160,10 +171,10 @@ TEST(ScanLines, GivesTheSameRecordsWhereverWindowsAndChunksBegin) {
          ';',
          {{"k", "ab\"cd\"\"ef\"\"ab\"cd\"\"ef\"", "q\"\"\"\"\"\"\"\""}}},
         {"long values framed in part or by blanks",
-         "\"" + std::string(30, 'o') + ";" + std::string(30, 'c') + "\";" + std::string(20, ' ') +
-             "\"\"" + std::string(20, ' ') + ";x",
+         Concat({"\"", std::string(30, 'o'), ";", std::string(30, 'c'), "\";", std::string(20, ' '),
+                 "\"\"", std::string(20, ' '), ";x"}),
          ';',
-         {{"\"" + std::string(30, 'o'), std::string(30, 'c') + "\"", "", "x"}}},
+         {{Concat({"\"", std::string(30, 'o')}), Concat({std::string(30, 'c'), "\""}), "", "x"}}},
         {"separators at the end", "a;;\r\n;\r\n", ';', {{"a", ""}, {""}}},
         {"a tab separator", "\t a\t\t \n", '\t', {{"", "a"}}},
     };
