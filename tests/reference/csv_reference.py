@@ -34,8 +34,11 @@ import subprocess
 import sys
 import tempfile
 
-SEEDS = range(1, 161)
-LARGE_SEEDS = range(1001, 1004)
+# A build whose program runs slowly (under the sanitizers, or through an
+# emulator) takes fewer of them: KOLVANTA_REFERENCE_SEEDS says how many.
+SEED_COUNT = int(os.environ.get("KOLVANTA_REFERENCE_SEEDS", "160"))
+SEEDS = range(1, 1 + SEED_COUNT)
+LARGE_SEEDS = range(1001, 1004) if SEED_COUNT >= 160 else range(0)
 SEPARATORS = [",", ";", "\t", "|"]
 LETTERS = "abcdefghijklmnopqrstuvwyzABCDEFGHIJKLMNOPQRSTUVWYZ"
 LINE_BREAK = re.compile(r"\r\n|\r|\n")
