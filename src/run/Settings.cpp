@@ -13,16 +13,98 @@ constexpr std::string_view QuotesVariable = "KOLVANTA_QUOTES";
 constexpr std::string_view WidthVariable = "KOLVANTA_WIDTH";
 constexpr std::string_view TemporaryFolderVariable = "TMPDIR";
 
-// A value is shown in the warning as it came, but not without end: a long
-// one is cut here, so that one mistyped variable cannot fill the screen.
+// A value is shown in the warning as it came, its control bytes escaped, but
+// not without end: a long one is cut here, so that one mistyped variable
+// cannot fill the screen.
 constexpr std::size_t ShownValueLength = 40;
+
+// The length of the well-formed UTF-8 character of two or more bytes that
+// Text starts with, or 0: a byte of its own, a broken sequence, an overlong
+// form, a surrogate, anything above U+10FFFF, or a C1 control (U+0080 to
+// U+009F), which some terminals obey as they do the escape byte.
+std::size_t ShownCharacterLength(std::string_view Text) {
+    const auto Byte = [&](std::size_t Index) { return static_cast<unsigned char>(Text[Index]); };
+    const unsigned char Lead = Byte(0);
+    std::size_t Length = 0;
+    unsigned char Low = 0x80;
+    unsigned char High = 0xBF;
+    if (Lead >= 0xC2 && Lead <= 0xDF) {
+        Length = 2;
+        if (Lead == 0xC2) {
+            Low = 0xA0;
+        }
+    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+        Length = 3;
+        Low = Lead == 0xE0 ? 0xA0 : 0x80;
+        High = Lead == 0xED ? 0x9F : 0xBF;
+    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+        Length = 4;
+        Low = Lead == 0xF0 ? 0x90 : 0x80;
+        High = Lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (Text.size() < Length || Byte(1) < Low || Byte(1) > High) {
+        return 0;
+    }
+    for (std::size_t Index = 2; Index < Length; ++Index) {
+        if (Byte(Index) < 0x80 || Byte(Index) > 0xBF) {
+            return 0;
+        }
+    }
+    return Length;
+}
+
+// Value as a warning shows it, on one line and harmless to a terminal:
+// control bytes, the backslash and bytes that are no printable character
+// written as escapes (\n, \r, \t, \\, \xHH), everything else as it came.
+void AppendShownValue(std::string& Line, std::string_view Value) {
+    constexpr char Digits[] = "0123456789ABCDEF";
+    std::size_t Index = 0;
+    while (Index < Value.size()) {
+        const auto Byte = static_cast<unsigned char>(Value[Index]);
+        if (Byte >= 0x20 && Byte < 0x7F && Byte != '\\') {
+            Line += static_cast<char>(Byte);
+            ++Index;
+            continue;
+        }
+        if (Byte >= 0x80) {
+            const std::size_t Length = ShownCharacterLength(Value.substr(Index));
+            if (Length != 0) {
+                Line += Value.substr(Index, Length);
+                Index += Length;
+                continue;
+            }
+        }
+        Line += '\\';
+        switch (Byte) {
+        case '\n':
+            Line += 'n';
+            break;
+        case '\r':
+            Line += 'r';
+            break;
+        case '\t':
+            Line += 't';
+            break;
+        case '\\':
+            Line += '\\';
+            break;
+        default:
+            Line += 'x';
+            Line += Digits[Byte >> 4];
+            Line += Digits[Byte & 0xF];
+        }
+        ++Index;
+    }
+}
 
 std::string SettingWarning(std::string_view Variable, std::string_view Value,
                            std::string_view Problem, std::string_view Instead) {
     std::string Line = "Warning: ";
     Line += Variable;
     Line += "=\"";
-    Line += Value.substr(0, ShownValueLength);
+    AppendShownValue(Line, Value.substr(0, ShownValueLength));
     Line += Value.size() > ShownValueLength ? "...\" " : "\" ";
     Line += Problem;
     Line += "; ";
@@ -177,9 +259,7 @@ unsigned ChooseThreadCount(const TEnvironmentSettings& Settings, std::uint64_t I
 }
 
 bool AllowProgress(const TEnvironmentSettings& Settings) {
-    if (Settings.RejectedProgress && platform::StandardErrorIsTerminal()) {
-        WriteWarning(ProgressWarning(Settings));
-    }
+    WriteWarning(ProgressWarning(Settings));
     return Settings.Progress;
 }
 

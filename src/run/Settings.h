@@ -91,8 +91,8 @@ std::string WidthWarning(const TEnvironmentSettings& Settings);
 // of an input read once is known only once it is copied, so this is asked
 // between preparing the input and converting it.
 unsigned ChooseThreadCount(const TEnvironmentSettings& Settings, std::uint64_t InputSize);
-// Whether the progress line may be drawn. Its warning is written only where
-// the line would be drawn, on a terminal.
+// Whether the progress line may be drawn. An unusable value is warned about
+// as every other setting's is, on a terminal or not.
 bool AllowProgress(const TEnvironmentSettings& Settings);
 // The block step the conversion is asked for.
 TBlockStep ChooseBlockStep(const TEnvironmentSettings& Settings);

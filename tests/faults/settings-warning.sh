@@ -7,8 +7,8 @@
 #   - A small input takes one thread, so the warning names 1.
 #   - An input of 1 MiB or more takes one thread per usable processor, at
 #     most 8, and the warning names that count.
-#   - KOLVANTA_PROGRESS is asked when the progress line would be drawn, on a
-#     terminal: the transcript holds the warning once.
+#   - KOLVANTA_PROGRESS is warned about whether standard error is a
+#     terminal or not; on a terminal the transcript holds the warning once.
 # Usage: settings-warning.sh BINARY CHECKER
 . "$(dirname "$0")/lib.sh"
 
@@ -59,6 +59,27 @@ RunProgram "$Work" "$Scratch" env KOLVANTA_THREADS=$Long "$Binary" small '*'
 ExpectConverted small 3
 ExpectWarning KOLVANTA_THREADS "$(printf '%s' "$Long" | cut -c1-40)..." "$NotACount" \
     "1 thread is used instead."
+
+# Control bytes in a value are shown escaped, so the warning stays one
+# line and sends the terminal no escape sequence.
+RunProgram "$Work" "$Scratch" env KOLVANTA_THREADS="$(printf '\033[31mRED')" "$Binary" small '*'
+ExpectConverted small 3
+ExpectWarning KOLVANTA_THREADS '\x1B[31mRED' "$NotACount" "1 thread is used instead."
+RunProgram "$Work" "$Scratch" env KOLVANTA_THREADS="$(printf '4\n.')" "$Binary" small '*'
+ExpectConverted small 3
+ExpectWarning KOLVANTA_THREADS '4\n.' "$NotACount" "1 thread is used instead."
+
+# KOLVANTA_PROGRESS is warned about like the others where standard error is
+# no terminal too; 0 and 1 are no mistake.
+RunProgram "$Work" "$Scratch" env KOLVANTA_PROGRESS=yes "$Binary" small '*'
+ExpectConverted small 3
+ExpectWarning KOLVANTA_PROGRESS yes "is neither 0 nor 1" \
+    "the progress line is shown on a terminal."
+for Value in 0 1; do
+    RunProgram "$Work" "$Scratch" env KOLVANTA_PROGRESS=$Value "$Binary" small '*'
+    ExpectConverted small 3
+    CheckEmptyStderr "$Scratch/stderr"
+done
 
 # KOLVANTA_CPU knows baseline alone; the table is the same either way.
 for Value in old BASELINE ''; do

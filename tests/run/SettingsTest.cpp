@@ -201,7 +201,7 @@ TEST(ParseEnvironment, WidthKnowsDisplayAndBytes) {
         {"display ", TWidthRule::Bytes, "Warning: KOLVANTA_WIDTH=\"display " + Neither},
         {"screen", TWidthRule::Bytes, "Warning: KOLVANTA_WIDTH=\"screen" + Neither},
         {"", TWidthRule::Bytes, "Warning: KOLVANTA_WIDTH=\"" + Neither},
-        {"a\tb", TWidthRule::Bytes, "Warning: KOLVANTA_WIDTH=\"a\tb" + Neither},
+        {"a\tb", TWidthRule::Bytes, "Warning: KOLVANTA_WIDTH=\"a\\tb" + Neither},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Text.value_or("(unset)"));
@@ -217,6 +217,49 @@ TEST(ParseEnvironment, WidthKnowsDisplayAndBytes) {
     EXPECT_EQ(ParseEnvironment({.Threads = "4", .Progress = "0", .Cpu = "baseline"}).Widths,
               TWidthRule::Bytes);
     EXPECT_EQ(WidthWarning(ParseEnvironment({.Cpu = "display"})), "");
+}
+
+// A rejected value is shown on one line, and nothing in it reaches the
+// terminal as a control: C0 and C1 controls, DEL, the backslash and bytes
+// of no well-formed character are escaped; other characters stay.
+TEST(ThreadWarning, ShowsTheValueOnOneLineWithControlsEscaped) {
+    const std::string Problem = "\" is not a whole number from 1 to " +
+                                std::to_string(MaxThreadSetting) + "; 1 thread is used instead.";
+    struct TCase {
+        std::string Text;
+        std::string Shown;
+    };
+    const TCase Cases[] = {
+        {"abc", "abc"},
+        {"\x1B[31mRED", "\\x1B[31mRED"},
+        {"4\n", "4\\n"},
+        {"4\r\n", "4\\r\\n"},
+        {"a\tb", "a\\tb"},
+        {"\x7F\x01", "\\x7F\\x01"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"C:\\dir", "C:\\\\dir"},
+        // UTF-8 characters stay; a C1 control in UTF-8 (CSI) does not.
+        {"Z\xC3\xBCrich \xE6\x9D\xB1 \xF0\x9F\x98\x80",
+         "Z\xC3\xBCrich \xE6\x9D\xB1 \xF0\x9F\x98\x80"},
+        {"\xC2\x9B"
+         "31m",
+         "\\xC2\\x9B31m"},
+        {"\xC2\xA0", "\xC2\xA0"},
+        // Bytes of no well-formed character: a lone continuation byte, a
+        // cut sequence, an overlong form, a surrogate, beyond U+10FFFF.
+        {"\x9B", "\\x9B"},
+        {"\xE6\x9D", "\\xE6\\x9D"},
+        {"\xC0\xAF", "\\xC0\\xAF"},
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+        // The cut comes before the escapes: 40 bytes of the value, then "...".
+        {std::string(39, '7') + "\n9", std::string(39, '7') + "\\n..."},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Shown);
+        const std::string Warning = ThreadWarning(ParseEnvironment({.Threads = Case.Text}), 1);
+        EXPECT_EQ(Warning, "Warning: KOLVANTA_THREADS=\"" + Case.Shown + Problem);
+    }
 }
 
 TEST(ParseEnvironment, TemporaryFolderIsEmptyForTheSystemsOwn) {
