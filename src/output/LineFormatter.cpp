@@ -47,6 +47,7 @@ bool ReserveFormatter(TLineFormatter& Formatter, std::size_t Capacity) {
     // Room for a line break at least, so that a line always progresses.
     Capacity = std::max(Capacity, OutputLineBreak.size());
     if (Formatter.Capacity != Capacity) {
+        Formatter.WholeLine = nullptr;
         Formatter.Capacity = 0;
         Formatter.Buffer = TryAllocateBlock(Capacity + BufferPadding);
         if (!Formatter.Buffer) {
@@ -67,6 +68,7 @@ void StartFormatter(TLineFormatter& Formatter, const TCellStart* Cells, std::siz
     Formatter.Output = &Output;
     Formatter.InLine = false;
     Formatter.Whole = false;
+    Formatter.WholeLine = nullptr;
     Formatter.LineDone = 0;
 }
 
@@ -87,6 +89,7 @@ void FlushFormatter(TLineFormatter& Formatter) {
 }
 
 void ReleaseFormatter(TLineFormatter& Formatter) {
+    Formatter.WholeLine = nullptr;
     Formatter.Buffer.reset();
     Formatter.Capacity = 0;
     Formatter.Used = 0;
@@ -101,8 +104,28 @@ void StartLine(TLineFormatter& Formatter) {
     }
     Formatter.Whole = Length <= Formatter.Capacity - Formatter.Used;
     if (Formatter.Whole) {
-        std::memset(Formatter.Buffer.get() + Formatter.Used, ' ',
-                    static_cast<std::size_t>(Formatter.LineBody));
+        Formatter.WholeLine = Formatter.Buffer.get() + Formatter.Used;
+        std::memset(Formatter.WholeLine, ' ', static_cast<std::size_t>(Formatter.LineBody));
+    }
+}
+
+void TakeValueApart(TLineFormatter& Formatter, std::size_t ValueColumn, std::string_view Value) {
+    if (ValueColumn >= Formatter.ColumnCount) {
+        ThrowChanged();
+    }
+    if (!Formatter.InLine) {
+        StartLine(Formatter);
+    }
+    std::uint64_t At = 0;
+    if (!PlaceValue(Formatter.Cells, ValueColumn, Value.size(), At)) {
+        ThrowChanged();
+    }
+    if (Formatter.Whole) {
+        CopyScannedValue(Formatter.WholeLine + At, Value);
+    } else {
+        PutBlanks(Formatter, At - Formatter.LineDone);
+        PutBytes(Formatter, Value.data(), Value.size());
+        Formatter.LineDone = At + Value.size();
     }
 }
 
@@ -158,6 +181,7 @@ void TLineFormatter::EndRecord(std::size_t ValueCount) {
         PutBytes(*this, OutputLineBreak.data(), OutputLineBreak.size());
     }
     InLine = false;
+    WholeLine = nullptr;
     LineDone = 0;
 }
 } // namespace kolvanta

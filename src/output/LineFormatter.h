@@ -50,6 +50,10 @@ struct TLineFormatter {
     bool InLine = false;
     bool Whole = false;
     std::uint64_t LineDone = 0;
+    // The line's first byte in the buffer while it is there whole, else
+    // null: the one field a value of such a line needs besides the cells,
+    // kept apart so that the hot way reads no other state.
+    char* WholeLine = nullptr;
 
     void TakeValue(std::size_t ValueColumn, std::string_view Value);
     // A value longer than the window, copied to its cell piece by piece; a
@@ -76,6 +80,23 @@ void PutBytes(TLineFormatter& Formatter, const char* Bytes, std::size_t Size);
 // waits in the buffer has been handed on if need be.
 void StartLine(TLineFormatter& Formatter);
 
+// TakeValue for a value that does not go into a line already whole in the
+// buffer: the first of its line, or one of a line that goes out in pieces.
+void TakeValueApart(TLineFormatter& Formatter, std::size_t ValueColumn, std::string_view Value);
+
+// Copies Value, a scanned one, to Out in the line's buffer. It is followed
+// by ValuePadding readable bytes, so a short one goes in one fixed-size
+// copy; the bytes copied after it lie in the blanks of this line or past
+// its body, and are blanked again.
+inline void CopyScannedValue(char* Out, std::string_view Value) {
+    if (Value.size() <= ValuePadding) {
+        std::memcpy(Out, Value.data(), ValuePadding);
+        std::memcpy(Out + Value.size(), SixteenBlanks, ValuePadding);
+    } else {
+        CopyValueBytes(Out, Value);
+    }
+}
+
 // Gives the formatter a buffer of Capacity bytes, unless it has one of
 // that size; false when its memory is refused.
 [[nodiscard]] bool ReserveFormatter(TLineFormatter& Formatter, std::size_t Capacity);
@@ -96,34 +117,17 @@ void ReleaseFormatter(TLineFormatter& Formatter);
 // Hands on what waits in the buffer.
 void FlushFormatter(TLineFormatter& Formatter);
 inline void TLineFormatter::TakeValue(std::size_t ValueColumn, std::string_view Value) {
-    if (ValueColumn >= ColumnCount) {
-        ThrowChanged();
-    }
-    if (!InLine) {
-        StartLine(*this);
+    char* const Line = WholeLine;
+    if (Line == nullptr || ValueColumn >= ColumnCount) {
+        TakeValueApart(*this, ValueColumn, Value);
+        return;
     }
     // Columns passed over hold empty values: their cells stay blank.
     std::uint64_t At = 0;
     if (!PlaceValue(Cells, ValueColumn, Value.size(), At)) {
         ThrowChanged();
     }
-    if (Whole) {
-        char* const Out = Buffer.get() + Used + At;
-        // A scanned value is followed by ValuePadding readable bytes, so a
-        // short one goes in one fixed-size copy; the bytes copied after it
-        // lie in the blanks of this line or past its body, and are blanked
-        // again.
-        if (Value.size() <= ValuePadding) {
-            std::memcpy(Out, Value.data(), ValuePadding);
-            std::memcpy(Out + Value.size(), SixteenBlanks, ValuePadding);
-        } else {
-            CopyValueBytes(Out, Value);
-        }
-    } else {
-        PutBlanks(*this, At - LineDone);
-        PutBytes(*this, Value.data(), Value.size());
-        LineDone = At + Value.size();
-    }
+    CopyScannedValue(Line + At, Value);
 }
 
 } // namespace kolvanta
