@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace kolvanta {
 namespace {
@@ -38,6 +40,9 @@ struct TProgressState {
     std::uint64_t LastDraw = 0;
     // Bytes of the line now on the terminal; 0 when none is drawn.
     std::size_t DrawnLength = 0;
+    // Whether the last drawing found the terminal too narrow for any field
+    // and drew nothing; the next one still waits the time between two.
+    bool TooNarrow = false;
 };
 
 TProgressState Progress;
@@ -117,6 +122,57 @@ void FormatLeft(const TProgressView& View, char* Out, std::size_t Capacity) {
     }
 }
 
+// The fields of a line, left to right, each without the two blanks that
+// part them.
+struct TProgressFields {
+    static constexpr std::size_t Most = 5;
+    static constexpr std::size_t Room = 80;
+    char Text[Most][Room];
+    std::size_t Count = 0;
+};
+
+char* AddField(TProgressFields& Fields) {
+    return Fields.Text[Fields.Count++];
+}
+
+// The bytes read, the rate and the time, for an input whose size is not
+// known; the share, the bytes, the rate, the time and the time left for the
+// others.
+void FormatFields(const TProgressView& View, TProgressFields& Fields) {
+    constexpr std::size_t Room = TProgressFields::Room;
+    const TUnit Unit = PickUnit(std::max(View.BytesDone, View.BytesTotal));
+    char Done[32];
+    FormatAmount(View.BytesDone, Unit, Done, sizeof Done);
+    if (View.BytesTotal == 0) {
+        std::snprintf(AddField(Fields), Room, "%s %s read", Done, Unit.Name);
+    } else {
+        const auto Percent = static_cast<unsigned>(
+            View.BytesDone >= View.BytesTotal
+                ? 100
+                : static_cast<double>(View.BytesDone) / static_cast<double>(View.BytesTotal) * 100);
+        std::snprintf(AddField(Fields), Room, "%u %%", Percent);
+        char Total[32];
+        FormatAmount(View.BytesTotal, Unit, Total, sizeof Total);
+        std::snprintf(AddField(Fields), Room, "%s of %s %s", Done, Total, Unit.Name);
+    }
+    FormatRate(View.BytesDone, View.RateMilliseconds, AddField(Fields), Room);
+    char Elapsed[32];
+    FormatDuration(View.ElapsedMilliseconds / 1000, Elapsed, sizeof Elapsed);
+    std::snprintf(AddField(Fields), Room, "%s elapsed", Elapsed);
+    if (View.BytesTotal != 0) {
+        char Left[32];
+        FormatLeft(View, Left, sizeof Left);
+        std::snprintf(AddField(Fields), Room, "%s left", Left);
+    }
+}
+
+// The most columns a line may take on a terminal Columns wide: one less, so
+// that the cursor after it stays on the line; no limit when the width is
+// not known.
+std::size_t UsableColumns(std::size_t Columns) {
+    return Columns == 0 ? SIZE_MAX : Columns - 1;
+}
+
 // The part of the input the job has converted, both passes weighted.
 std::uint64_t ConvertedBy(TProgressPhase Phase, std::uint64_t BytesDone, std::uint64_t BytesTotal) {
     constexpr double WeightSum = MeasuringWeight + WritingWeight;
@@ -173,11 +229,19 @@ void WriteToTerminal(const char* Bytes, std::size_t Size) {
 }
 
 void DrawLine(const TProgressView& View) {
+    const std::size_t Columns = platform::StandardErrorColumns();
     char Line[1 + LineCapacity];
     Line[0] = '\r';
-    std::size_t Length = 1 + FormatProgress(View, Line + 1, LineCapacity);
-    // A shorter line covers what is left of the longer one before it.
-    const std::size_t Covered = 1 + Progress.DrawnLength;
+    std::size_t Length = 1 + FormatProgress(View, Columns, Line + 1, LineCapacity);
+    Progress.TooNarrow = Length == 1;
+    if (Progress.TooNarrow) {
+        // The line drawn before, on a wider terminal, goes.
+        ClearProgress();
+        return;
+    }
+    // A shorter line covers what is left of the longer one before it, as
+    // far as a line may reach on the terminal as it is now.
+    const std::size_t Covered = 1 + std::min(Progress.DrawnLength, UsableColumns(Columns));
     if (Length < Covered) {
         std::memset(Line + Length, ' ', Covered - Length);
         Length = Covered;
@@ -190,31 +254,31 @@ void DrawLine(const TProgressView& View) {
 }
 } // namespace
 
-std::size_t FormatProgress(const TProgressView& View, char* Out, std::size_t Capacity) {
-    const TUnit Unit = PickUnit(std::max(View.BytesDone, View.BytesTotal));
-    char Done[32];
-    char Rate[32];
-    char Elapsed[32];
-    FormatAmount(View.BytesDone, Unit, Done, sizeof Done);
-    FormatRate(View.BytesDone, View.RateMilliseconds, Rate, sizeof Rate);
-    FormatDuration(View.ElapsedMilliseconds / 1000, Elapsed, sizeof Elapsed);
-    int Length = 0;
-    if (View.BytesTotal == 0) {
-        Length = std::snprintf(Out, Capacity, "%s %s read  %s  %s elapsed", Done, Unit.Name, Rate,
-                               Elapsed);
-    } else {
-        char Total[32];
-        char Left[32];
-        FormatAmount(View.BytesTotal, Unit, Total, sizeof Total);
-        FormatLeft(View, Left, sizeof Left);
-        const auto Percent = static_cast<unsigned>(
-            View.BytesDone >= View.BytesTotal
-                ? 100
-                : static_cast<double>(View.BytesDone) / static_cast<double>(View.BytesTotal) * 100);
-        Length = std::snprintf(Out, Capacity, "%u %%  %s of %s %s  %s  %s elapsed  %s left",
-                               Percent, Done, Total, Unit.Name, Rate, Elapsed, Left);
+std::size_t FormatProgress(const TProgressView& View, std::size_t Columns, char* Out,
+                           std::size_t Capacity) {
+    if (Capacity == 0) {
+        return 0;
     }
-    return Length < 0 ? 0 : std::min(static_cast<std::size_t>(Length), Capacity - 1);
+    TProgressFields Fields;
+    FormatFields(View, Fields);
+    const std::size_t Usable = UsableColumns(Columns);
+    char Line[TProgressFields::Most * (2 + TProgressFields::Room)];
+    std::size_t Length = 0;
+    for (std::size_t Index = 0; Index < Fields.Count; ++Index) {
+        const std::string_view Field = Fields.Text[Index];
+        const std::size_t Gap = Index == 0 ? 0 : 2;
+        if (Gap + Field.size() > Usable - Length) {
+            break;
+        }
+        std::memcpy(Line + Length, "  ", Gap);
+        std::memcpy(Line + Length + Gap, Field.data(), Field.size());
+        Length += Gap + Field.size();
+    }
+    // Within the room given, what fits of it.
+    const std::size_t Kept = std::min(Length, Capacity - 1);
+    std::memcpy(Out, Line, Kept);
+    Out[Kept] = '\0';
+    return Kept;
 }
 
 void StartProgress(bool Allowed) {
@@ -237,7 +301,8 @@ void ShowProgress(TProgressPhase Phase, std::uint64_t BytesDone, std::uint64_t B
     const std::uint64_t Now = platform::MonotonicMilliseconds();
     const TProgressView View = TakeReport(Phase, BytesDone, BytesTotal, Now);
     if (View.ElapsedMilliseconds < ProgressDelayMilliseconds ||
-        (Progress.DrawnLength > 0 && Now - Progress.LastDraw < ProgressRedrawMilliseconds)) {
+        ((Progress.DrawnLength > 0 || Progress.TooNarrow) &&
+         Now - Progress.LastDraw < ProgressRedrawMilliseconds)) {
         return;
     }
     Progress.LastDraw = Now;
@@ -249,7 +314,10 @@ void ClearProgress() {
         return;
     }
     char Erase[2 + LineCapacity];
-    const std::size_t Blanks = std::min(Progress.DrawnLength, LineCapacity);
+    // A terminal made narrower since the drawing gets no blanks past its
+    // last usable column, which would wrap onto a row of their own.
+    const std::size_t Blanks = std::min(
+        {Progress.DrawnLength, LineCapacity, UsableColumns(platform::StandardErrorColumns())});
     Erase[0] = '\r';
     std::memset(Erase + 1, ' ', Blanks);
     Erase[1 + Blanks] = '\r';

@@ -3,13 +3,16 @@
 // the share of the whole job done, how much of the input that is, the rate,
 // the time elapsed and the time left
 // ("43 %  1.2 of 2.8 GB  310.5 MB/s  0:00:04 elapsed  0:00:05 left"),
-// redrawn at most four times a second. It is erased (CR, blanks, CR) before
-// anything else reaches the console, so what the run writes is never mixed
-// with it; the console streams and the failure report see to that, and an
-// interrupt (Ctrl-C, SIGTERM) erases it before the process ends. Nothing is
-// drawn when standard error is a file or a pipe, or when the run does not
-// allow the line (KOLVANTA_PROGRESS=0, which the run reads); this unit
-// reads no setting itself.
+// redrawn at most four times a second. On a terminal narrower than the whole
+// line, fields are left out from the right until the rest fits in one column
+// less than the terminal's width, asked at every drawing, so that the cursor
+// never wraps; when not even the first field fits, nothing is drawn. It is
+// erased (CR, blanks, CR) before anything else reaches the console, so what
+// the run writes is never mixed with it; the console streams and the failure
+// report see to that, and an interrupt (Ctrl-C, SIGTERM) erases it before
+// the process ends. Nothing is drawn when standard error is a file or a
+// pipe, or when the run does not allow the line (KOLVANTA_PROGRESS=0, which
+// the run reads); this unit reads no setting itself.
 //
 // The job is both passes over the input: measuring it, then reading it again
 // and writing the output. The writing pass costs about twice as much per
@@ -62,7 +65,11 @@ struct TProgressView {
     std::uint64_t RateMilliseconds = 0;
 };
 
-// The text of the line, without the CR in front: what ShowProgress draws.
-// Writes into Out without allocating and returns the length.
-std::size_t FormatProgress(const TProgressView& View, char* Out, std::size_t Capacity);
+// The text of the line, without the CR in front: what ShowProgress draws on
+// a terminal Columns wide. It takes the most fields, from the left, that fit
+// in Columns - 1 columns, and is empty when not even the first one does;
+// Columns 0, a width not known, takes them all. Writes into Out without
+// allocating and returns the length.
+std::size_t FormatProgress(const TProgressView& View, std::size_t Columns, char* Out,
+                           std::size_t Capacity);
 } // namespace kolvanta

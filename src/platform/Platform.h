@@ -1,11 +1,11 @@
 // The thin layer over the operating system: files (read at offsets too, their
 // facts, disk set aside for them, an unnamed temporary file) and the rule for
-// taking their names apart, the existence test, the console handles and code
-// page, the process arguments and environment, the processors the process
-// may use, what an interrupt does, and the few process controls the failure
-// report needs. Every result it returns is already a text-stream result code,
-// mapped from the platform's own error numbers, so nothing above this layer
-// knows which system it runs on.
+// taking their names apart, the existence test, the console handles, code
+// page and width, the process arguments and environment, the processors the
+// process may use, what an interrupt does, and the few process controls the
+// failure report needs. Every result it returns is already a text-stream
+// result code, mapped from the platform's own error numbers, so nothing above
+// this layer knows which system it runs on.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -189,6 +189,12 @@ void ConvertForConsole(std::string_view Text, std::string& Out);
 // Whether standard error leads to a terminal (a console on Windows), where
 // a status line can be drawn and erased again.
 bool StandardErrorIsTerminal();
+
+// The width in columns of the terminal (the console window on Windows) that
+// standard error leads to, asked anew at every call, as it may change; 0
+// when standard error is no terminal or the system cannot tell. Never
+// allocates.
+std::size_t StandardErrorColumns();
 
 // The most columns that EraseOnInterrupt can blank.
 inline constexpr std::size_t MostColumnsErasedOnInterrupt = 160;

@@ -15,6 +15,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <time.h>
@@ -631,6 +632,14 @@ void ConvertForConsole(std::string_view Text, std::string& Out) {
 
 bool StandardErrorIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
+}
+
+std::size_t StandardErrorColumns() {
+    struct winsize Size;
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &Size) != 0) {
+        return 0;
+    }
+    return Size.ws_col;
 }
 
 void EraseOnInterrupt(std::size_t Columns) {

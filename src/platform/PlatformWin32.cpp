@@ -671,6 +671,16 @@ bool StandardErrorIsTerminal() {
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &Mode) != 0;
 }
 
+std::size_t StandardErrorColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO Info;
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &Info)) {
+        return 0;
+    }
+    // The visible window, not the buffer, which may be far wider.
+    const int Columns = Info.srWindow.Right - Info.srWindow.Left + 1;
+    return Columns > 0 ? static_cast<std::size_t>(Columns) : 0;
+}
+
 void EraseOnInterrupt(std::size_t Columns) {
     ColumnsToErase.store(std::min(Columns, MostColumnsErasedOnInterrupt));
 }

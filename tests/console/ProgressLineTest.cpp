@@ -7,9 +7,10 @@
 
 namespace kolvanta {
 namespace {
-std::string Format(const TProgressView& View) {
+// The line on a terminal Columns wide; 0, a width not known, gives it whole.
+std::string Format(const TProgressView& View, std::size_t Columns = 0) {
     char Line[128];
-    const std::size_t Length = FormatProgress(View, Line, sizeof Line);
+    const std::size_t Length = FormatProgress(View, Columns, Line, sizeof Line);
     return std::string(Line, Length);
 }
 
@@ -50,13 +51,50 @@ TEST(FormatProgress, ShowsShareBytesRateElapsedAndLeft) {
 TEST(FormatProgress, KeepsWithinTheRoomGiven) {
     char Line[12];
     const std::size_t Length =
-        FormatProgress({1200000000, 2800000000, 4000, 4000}, Line, sizeof Line);
+        FormatProgress({1200000000, 2800000000, 4000, 4000}, 0, Line, sizeof Line);
     EXPECT_EQ(std::string_view(Line, Length), "42 %  1.2 o");
     // The largest numbers still fit the line the program draws.
     char Wide[128];
     const std::size_t WideLength =
-        FormatProgress({UINT64_MAX - 1, UINT64_MAX, UINT64_MAX, 1}, Wide, sizeof Wide);
+        FormatProgress({UINT64_MAX - 1, UINT64_MAX, UINT64_MAX, 1}, 0, Wide, sizeof Wide);
     EXPECT_LT(WideLength, sizeof Wide - 1);
+}
+
+TEST(FormatProgress, LeavesOutFieldsFromTheRightToFitTheTerminal) {
+    struct TCase {
+        TProgressView View;
+        std::size_t Columns;
+        std::string_view Line;
+    };
+    const TProgressView Share = {1200000000, 2800000000, 4000, 4000};
+    const TProgressView Read = {12345678, 0, 3000, 3000};
+    // A line takes one column less than the terminal has, so that the
+    // cursor after it never wraps; too narrow for the first field, nothing.
+    const TCase Cases[] = {
+        {Share, 80, "42 %  1.2 of 2.8 GB  300.0 MB/s  0:00:04 elapsed  0:00:06 left"},
+        {Share, 63, "42 %  1.2 of 2.8 GB  300.0 MB/s  0:00:04 elapsed  0:00:06 left"},
+        {Share, 62, "42 %  1.2 of 2.8 GB  300.0 MB/s  0:00:04 elapsed"},
+        {Share, 40, "42 %  1.2 of 2.8 GB  300.0 MB/s"},
+        {Share, 30, "42 %  1.2 of 2.8 GB"},
+        {Share, 10, "42 %"},
+        {Share, 5, "42 %"},
+        {Share, 4, ""},
+        {Share, 1, ""},
+        {Share, 0, "42 %  1.2 of 2.8 GB  300.0 MB/s  0:00:04 elapsed  0:00:06 left"},
+        {Read, 40, "12.3 MB read  4.1 MB/s  0:00:03 elapsed"},
+        {Read, 39, "12.3 MB read  4.1 MB/s"},
+        {Read, 13, "12.3 MB read"},
+        {Read, 12, ""},
+        {Read, 0, "12.3 MB read  4.1 MB/s  0:00:03 elapsed"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Columns << " columns");
+        EXPECT_EQ(Format(Case.View, Case.Columns), Case.Line);
+    }
+    // The room given still cuts a line that fits the terminal.
+    char Line[12];
+    const std::size_t Length = FormatProgress(Share, 40, Line, sizeof Line);
+    EXPECT_EQ(std::string_view(Line, Length), "42 %  1.2 o");
 }
 } // namespace
 } // namespace kolvanta
