@@ -1,20 +1,23 @@
 #!/usr/bin/env python3
 """Checks kolvanta's output for one benchmark input.
 
-  check_output.py INPUT.csv OUTPUT.txt [--separator ;] [--full]
+  check_output.py INPUT.csv OUTPUT.txt [--separator ;] [--full] [--width display]
 
 Always checks the shape: one CR LF line per stored record, every line of the
-same length. With --full it also builds the expected aligned table from the
-input with a slow, independent model of the conversion and compares the two
-byte for byte, printing the first difference. The model covers what the
-generated files hold (no double quotes); absent values of a short record are
-taken as empty, and the column count is the last record's number of values.
+same length (with --width display: of the same number of terminal columns, as
+KOLVANTA_WIDTH=display lays them out). With --full it also builds the expected
+aligned table from the input with a slow, independent model of the conversion
+and compares the two byte for byte, printing the first difference. The model
+covers what the unquoted generated files hold (no double quotes, widths in
+bytes); absent values of a short record are taken as empty, and the column
+count is the last record's number of values.
 Exit status 0 when everything matches, 1 otherwise.
 """
 
 import argparse
 import re
 import sys
+import unicodedata
 
 BLANKS = set(range(0x00, 0x21)) | {0x7F} | set(range(0x80, 0xA0))
 BLANKS |= {0xA0, 0x2007, 0x200E, 0x200F, 0x2026, 0xFEFF}
@@ -100,7 +103,34 @@ def expected_output(data, separator):
     return b"".join(lines), len(records)
 
 
-def check_shape(path, records):
+# Characters of no width besides the combining marks.
+ZERO_WIDTH = {0x200B, 0x2060, 0xFEFF} | set(range(0xFE00, 0xFE10))
+NON_ASCII = re.compile(r"[^\x00-\x7f]")
+
+
+def character_width(ch, cache={}):
+    width = cache.get(ch)
+    if width is None:
+        if unicodedata.east_asian_width(ch) in ("W", "F"):
+            width = 2
+        elif unicodedata.category(ch) in ("Mn", "Me") or ord(ch) in ZERO_WIDTH:
+            width = 0
+        else:
+            width = 1  # also a byte outside any UTF-8 character (a surrogate escape)
+        cache[ch] = width
+    return width
+
+
+def display_width(line):
+    """Terminal columns of a line: only its non-ASCII characters are looked up."""
+    if line.isascii():
+        return len(line)
+    text = line.decode("utf-8", "surrogateescape")
+    others = NON_ASCII.findall(text)
+    return len(text) - len(others) + sum(map(character_width, others))
+
+
+def check_shape(path, records, measure=len):
     """Reads the output a line at a time, so that a large one fits in memory."""
     problems = []
     lengths = set()
@@ -117,7 +147,7 @@ def check_shape(path, records):
             if b"\r" in line[:-2]:
                 problems.append("line %d holds a CR" % line_count)
                 break
-            lengths.add(len(line) - 2)
+            lengths.add(measure(line[:-2]))
     if last and not last.endswith(b"\r\n"):
         problems.append("the output does not end in CR LF")
     if records is not None and line_count != records:
@@ -146,8 +176,10 @@ def main():
     parser.add_argument("--separator", default=";")
     parser.add_argument("--records", type=int, help="records the run reported")
     parser.add_argument("--full", action="store_true")
+    parser.add_argument("--width", choices=("bytes", "display"), default="bytes")
     args = parser.parse_args()
-    problems, line_count, width = check_shape(args.output, args.records)
+    measure = display_width if args.width == "display" else len
+    problems, line_count, width = check_shape(args.output, args.records, measure)
     if args.full:
         with open(args.input, "rb") as f:
             want, _ = expected_output(f.read(), args.separator.encode())
@@ -157,7 +189,8 @@ def main():
             problems.append(first_difference(got, want))
         else:
             print("byte for byte the same as the model's output")
-    print("%d lines%s" % (line_count, ", each %d bytes" % width if width is not None else ""))
+    unit = "terminal columns" if args.width == "display" else "bytes"
+    print("%d lines%s" % (line_count, ", each %d %s" % (width, unit) if width is not None else ""))
     for problem in problems:
         print("PROBLEM: " + problem)
     return 1 if problems else 0

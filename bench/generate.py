@@ -11,6 +11,12 @@ Shapes:
   wide    400 columns of integers, words, prices, dates and empty values,
           about 3 KB a line.
   narrow  two columns, a key and a short word or number, about 15 bytes a line.
+  quoted  the ten columns, where one value in nine of the nine drawn columns (a
+          tenth of all values, the id never) is in double quotes and holds the
+          separator; a fifth of those also hold a doubled quote.
+  utf8    ten columns of non-ASCII text: Latin with diacritics, Cyrillic, CJK
+          (wide), decomposed letters with combining marks, and six columns
+          mixing them (one to three words, 5 % empty); about 150 bytes a line.
 
 The file holds a header line and then as many whole data lines as fit in
 --size bytes (or exactly --lines data lines); lines end in LF, and the last
@@ -61,6 +67,31 @@ NOTE_WORDS = (
     "backorder", "partial", "refund", "pending", "check", "stock", "VIP", "customer", "no",
 )
 NOTE_MAX = 32
+
+# Non-ASCII words of the utf8 shape; none holds a byte or character the
+# program trims.
+LATIN_WORDS = (
+    "Zürich", "Ångström", "façade", "naïve", "Čapek", "Łódź", "São Paulo", "Dvořák", "Øresund",
+    "Ærø", "Málaga", "Göteborg", "Kraków", "Brașov", "Šibenik", "Ñandú", "crème brûlée", "Àlex",
+    "Ísafjörður", "Þórshöfn", "Straße", "Besançon",
+)
+CYRILLIC_WORDS = (
+    "Москва", "Санкт-Петербург", "Новосибирск", "улица", "книга", "Привет", "дом",
+    "Екатеринбург", "Київ", "Беларусь", "счёт", "заказ", "Владивосток", "Ёж",
+)
+# Wide or fullwidth on a screen: two columns a character.
+CJK_WORDS = (
+    "東京", "北京", "大阪", "漢字", "日本語", "中文", "上海市", "京都", "한국어", "서울",
+    "ひらがな", "カタカナ", "ＡＢＣ", "東京都新宿区", "広州",
+)
+# Letters followed by combining marks (no width of their own); the last one
+# an enclosing mark.
+COMBINING_WORDS = (
+    "Cafe\u0301", "nai\u0308ve", "Ha\u0300 No\u0323i", "Vie\u0323\u0302t Nam",
+    "man\u0303ana", "A\u030angstro\u0308m", "Sa\u0303o Tome\u0301", "Nguye\u0302\u0303n",
+    "Zu\u0308rich", "Ame\u0301lie", "Ko\u0308ln", "x\u20dd",
+)
+UTF8_WORDS = LATIN_WORDS + CYRILLIC_WORDS + CJK_WORDS + COMBINING_WORDS
 
 NARROW_WORDS = (
     "apple", "pear", "plum", "fig", "kiwi", "lime", "lemon", "melon", "mango", "grape",
@@ -171,7 +202,43 @@ def narrow_columns(rng):
     return header, [values], True
 
 
-SHAPES = {"ten": ten_columns, "wide": wide_columns, "narrow": narrow_columns}
+def quoted_value(rng, value):
+    """A value in quotes around the separator, a fifth with a doubled quote."""
+    word = rng.choice(NOTE_WORDS)
+    if rng.random() < 0.2:
+        return '"%s ""%s""; %s"' % (value or word, rng.choice(STATUSES), word)
+    return '"%s; %s"' % (value or word, word)
+
+
+def quoted_columns(rng):
+    header, pools, numbered = ten_columns(rng)
+    quoted = [[quoted_value(rng, v) if rng.random() < 1 / 9 else v for v in values] for values in pools]
+    return header, quoted, numbered
+
+
+def words(rng, choices, most):
+    return " ".join(rng.choice(choices) for _ in range(rng.randint(1, most)))
+
+
+def utf8_columns(rng):
+    header = "latin;cyrillic;cjk;combining;mixed_1;mixed_2;mixed_3;mixed_4;mixed_5;mixed_6"
+    pools = [
+        pool(rng, lambda: words(rng, LATIN_WORDS, 2)),
+        pool(rng, lambda: words(rng, CYRILLIC_WORDS, 2)),
+        pool(rng, lambda: words(rng, CJK_WORDS, 2)),
+        pool(rng, lambda: words(rng, COMBINING_WORDS, 2)),
+    ]
+    mixed = pool(rng, lambda: pick(rng, 0.05, lambda: words(rng, UTF8_WORDS, 3)))
+    return header, pools + [mixed] * 6, False
+
+
+SHAPES = {
+    "ten": ten_columns,
+    "wide": wide_columns,
+    "narrow": narrow_columns,
+    "quoted": quoted_columns,
+    "utf8": utf8_columns,
+}
 
 
 def chunks(rng, pools, numbered, first_id):

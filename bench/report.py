@@ -28,9 +28,20 @@ FILES = (
     ("ten1g", "ten columns, 1 GB"),
     ("wide", "400 columns, 100 MB"),
     ("narrow", "two columns, 4 million lines"),
+    ("quoted100", "ten columns, a tenth of the values quoted around the separator, 100 MB"),
+    ("utf8100", "ten columns of non-ASCII text (Latin, Cyrillic, CJK, combining marks), 100 MB"),
 )
 # The inputs of the speed goals, in the order of the issue.
 GOAL_FILES = ("ten100", "ten1g", "wide", "narrow")
+# The modes against the default mode at the same thread count: tool prefix,
+# its setting, the inputs it runs on, and where the largest ratio of its wall
+# time to the default mode's is not MODE_GOAL (on the input made for it; the
+# goal inputs hold no quote and little non-ASCII text).
+MODES = (
+    ("kolvanta-quotes", "KOLVANTA_QUOTES=csv", GOAL_FILES + ("quoted100",), {"quoted100": 1.5}),
+    ("kolvanta-width", "KOLVANTA_WIDTH=display", GOAL_FILES + ("utf8100",), {"utf8100": 2.0}),
+)
+MODE_GOAL = 1.25
 # Hostile inputs: label and the output size a correct run gives.
 HOSTILE = (
     ("seps", "10 million separators on one line", 10_000_000 * 2 + 2),
@@ -51,6 +62,14 @@ TOOLS = (
     "kolvanta-base-2",
     "kolvanta-base-4",
     "kolvanta-base",
+    "kolvanta-avx2-1",
+    "kolvanta-avx2-2",
+    "kolvanta-avx2-4",
+    "kolvanta-avx2",
+    "kolvanta-quotes-1",
+    "kolvanta-quotes",
+    "kolvanta-width-1",
+    "kolvanta-width",
     "copy2-1",
     "copy2-2",
     "copy2-4",
@@ -61,16 +80,25 @@ TOOLS = (
 # yardstick of every kolvanta row. No suffix: kolvanta's default count.
 COPY_OF_SUFFIX = {"-1": "copy2-1", "-2": "copy2-2", "-4": "copy2-4", "": "copy2"}
 # Speed goals: threads of the row, its tool suffix (with the block step the
-# processor allows; "-base" for the portable step) and the largest ratio of
+# processor allows, "-avx2" the AVX2 one, "-base" the portable one) and the largest ratio of
 # its wall time to the copy's at the same thread count. At one thread also the
 # largest ratio of its CPU time (user + system) to the copy's.
 SPEED_GOALS = (("1", "-1", 1.6), ("2", "-2", 1.4), ("4", "-4", 1.2), ("default", "", 1.0))
 CPU_GOAL = 1.6
 # The block steps of the goal tables: tool prefix and what it runs.
 STEPS = (
-    ("kolvanta", "the block step chosen by the processor (AVX2 with BMI where present)"),
+    ("kolvanta", "the block step chosen for the processor (KOLVANTA_CPU unset)"),
+    ("kolvanta-avx2", "the AVX2 block step (KOLVANTA_CPU=avx2)"),
     ("kolvanta-base", "the portable block step (KOLVANTA_CPU=baseline)"),
 )
+# What a kolvanta tool's middle part runs, for the labels.
+VARIANTS = {
+    "": "kolvanta",
+    "base": "kolvanta, portable step",
+    "avx2": "kolvanta, AVX2 step",
+    "quotes": "kolvanta, KOLVANTA_QUOTES=csv",
+    "width": "kolvanta, KOLVANTA_WIDTH=display",
+}
 MEMORY_BASE = 64 * MiB
 MEMORY_PER_COLUMN_AND_THREAD = 8
 TEMPLATES = (
@@ -80,6 +108,21 @@ TEMPLATES = (
         "kolvanta-base[-N]",
         "KOLVANTA_CPU=baseline [KOLVANTA_THREADS=N] kolvanta DIR/NAME NAME-kolvanta-base[-N] "
         "'-S:;'   (the portable block step)",
+    ),
+    (
+        "kolvanta-avx2[-N]",
+        "KOLVANTA_CPU=avx2 [KOLVANTA_THREADS=N] kolvanta DIR/NAME NAME-kolvanta-avx2[-N] "
+        "'-S:;'   (the AVX2 block step)",
+    ),
+    (
+        "kolvanta-quotes[-1]",
+        "KOLVANTA_QUOTES=csv [KOLVANTA_THREADS=1] kolvanta DIR/NAME NAME-kolvanta-quotes[-1] "
+        "'-S:;'   (quoted values kept whole; the four goal inputs and quoted100)",
+    ),
+    (
+        "kolvanta-width[-1]",
+        "KOLVANTA_WIDTH=display [KOLVANTA_THREADS=1] kolvanta DIR/NAME NAME-kolvanta-width[-1] "
+        "'-S:;'   (widths in terminal columns; the four goal inputs and utf8100)",
     ),
     (
         "copy2-N",
@@ -180,35 +223,72 @@ def verdict(met):
     return {True: "met", False: "MISSED", None: "-"}[met]
 
 
+def margin(value, most):
+    """met or MISSED against the largest ratio allowed, and by how much."""
+    if value is None:
+        return "-"
+    if value <= most:
+        return "met, %.2f under" % (most - value)
+    return "MISSED by %.2f (%+.0f %%)" % (value - most, 100 * (value / most - 1))
+
+
+def processor_steps():
+    """The vector sets of this processor that the block steps use."""
+    flags = set()
+    for line in read_text("/proc/cpuinfo").splitlines():
+        if line.startswith("flags"):
+            flags = set(line.split(":", 1)[1].split())
+            break
+    sets = (("avx512bw", "AVX-512BW"), ("avx2", "AVX2"), ("bmi2", "BMI2"))
+    found = [name for flag, name in sets if flag in flags]
+    return ", ".join(found) if found else "none of AVX-512BW, AVX2, BMI2"
+
+
+def warnings_of(results_dir, pairs):
+    """The distinct warning lines on standard error of the given (input, tool) runs."""
+    lines = []
+    for name, tool in pairs:
+        for line in read_text(os.path.join(results_dir, "%s-%s.stderr" % (name, tool))).splitlines():
+            if line.startswith("Warning") and line not in lines:
+                lines.append(line.strip())
+    return lines
+
+
+def split_tool(tool):
+    """A kolvanta or copy2 tool's variant ("" for none) and thread count (None: the default)."""
+    family, _, rest = tool.partition("-")
+    parts = rest.split("-") if rest else []
+    threads = int(parts.pop()) if parts and parts[-1].isdigit() else None
+    return family, "-".join(parts), threads
+
+
 def threads_of(tool, default):
     """Threads of a tool's run; default: kolvanta's count with KOLVANTA_THREADS unset."""
-    if tool in ("kolvanta", "kolvanta-base", "copy2"):
-        return default
-    if "-" in tool:
-        return int(tool.rsplit("-", 1)[1])
-    return 1
+    family, _, threads = split_tool(tool)
+    if threads is not None:
+        return threads
+    return default if family in ("kolvanta", "copy2") else 1
 
 
 def copy_of(tool):
     """The two-pass copy with the threads of a kolvanta tool."""
-    family = "kolvanta-base" if tool.startswith("kolvanta-base") else "kolvanta"
-    return COPY_OF_SUFFIX.get(tool[len(family):]) if tool.startswith("kolvanta") else None
+    family, _, threads = split_tool(tool)
+    if family != "kolvanta":
+        return None
+    return COPY_OF_SUFFIX.get("" if threads is None else "-%d" % threads)
 
 
 def label_of(tool, default):
+    family, variant, threads = split_tool(tool)
     count = threads_of(tool, default)
     plural = "" if count == 1 else "s"
-    if tool == "kolvanta":
-        return "kolvanta, default threads (%d)" % count
-    if tool == "kolvanta-base":
-        return "kolvanta, portable step, default threads (%d)" % count
-    if tool.startswith("kolvanta-base-"):
-        return "kolvanta, portable step, %d thread%s" % (count, plural)
-    if tool.startswith("kolvanta-"):
-        return "kolvanta, %d thread%s" % (count, plural)
+    if family == "kolvanta" and variant in VARIANTS:
+        if threads is None:
+            return "%s, default threads (%d)" % (VARIANTS[variant], count)
+        return "%s, %d thread%s" % (VARIANTS[variant], count, plural)
     if tool == "copy2":
         return "two-pass copy, %d thread%s (default)" % (count, plural)
-    if tool.startswith("copy2-"):
+    if family == "copy2":
         return "two-pass copy, %d thread%s" % (count, plural)
     return tool
 
@@ -264,6 +344,7 @@ def speed_goals(table, shapes, default, family="kolvanta"):
             goals.append(
                 {
                     "name": name,
+                    "tool": tool,
                     "threads": threads if threads != "default" else "default (%d)" % default,
                     "seen": entry["seen"],
                     "time": entry["median"],
@@ -365,8 +446,10 @@ def render_header(out, results_dir, args, cpus):
     out.append(
         "- Method: hyperfine, 1 warm-up run, then %d timed runs (%d on the 1 GB file; Miller, "
         "column and csvlook %d runs without warm-up), `sync` before every run (not timed); the "
-        "statistic is the median wall time. Every command "
-        "writes its output to a file in the scratch folder. Peak memory is GNU time's maximum "
+        "statistic is the median wall time. The rows of every block step and of both modes run in "
+        "the same hyperfine run as the default rows of their input, with as many runs. Every "
+        "command writes its output to a file in the scratch folder (removed once the command's "
+        "runs are done, so that its warm-up writes it anew). Peak memory is GNU time's maximum "
         "resident set size (%%M) from one further run of each command. Hostile inputs: one run "
         "each under GNU time (elapsed time and %%M), after `sync`. MB = 10^6 bytes, "
         "MiB = 2^20 bytes." % (args.runs, args.large_runs, args.peer_runs)
@@ -375,8 +458,9 @@ def render_header(out, results_dir, args, cpus):
     out.append("## Commands")
     out.append("")
     out.append("```")
+    width = max(len(tool) for tool, _ in TEMPLATES)
     for tool, template in TEMPLATES:
-        out.append("%-10s %s" % (tool, template))
+        out.append("%-*s %s" % (width, tool, template))
     out.append("```")
     out.append("")
 
@@ -416,7 +500,7 @@ def render_inputs(out, table, shapes):
     out.append("")
 
 
-def render_goals(out, table, shapes, cpus, default):
+def render_goals(out, results_dir, table, shapes, cpus, default):
     out.append("## Goals")
     out.append("")
     out.append(
@@ -431,7 +515,8 @@ def render_goals(out, table, shapes, cpus, default):
         "timed runs) over the copy's, at most %.2f. Memory: peak resident set of the GNU time "
         "run within 64 MiB + 8 bytes per column and thread, however long the values, with the "
         "most threads seen at once in that run (counted every 10 ms). One table for each block "
-        "step, both from the same run." % (default, cpus, CPU_GOAL)
+        "step, all from the same run; each row says whether its goal is met and by how much "
+        "its ratio is under or over it." % (default, cpus, CPU_GOAL)
     )
     every = []
     for family, what in STEPS:
@@ -442,9 +527,16 @@ def render_goals(out, table, shapes, cpus, default):
         out.append("")
         out.append("### %s" % what[0].upper() + what[1:])
         out.append("")
+        if family == "kolvanta":
+            out.append("This processor has %s." % processor_steps())
+            out.append("")
+        warnings = warnings_of(results_dir, [(goal["name"], goal["tool"]) for goal in goals])
+        if warnings:
+            out.append("The program warned on these runs: %s" % "; ".join("`%s`" % line for line in warnings))
+            out.append("")
         out.append(
             "| Input | Threads | kolvanta s | copy s | Ratio | Goal | Speed | CPU s | copy CPU s "
-            "| CPU ratio | CPU | Threads seen | Peak RSS MiB | Bound MiB | Memory |"
+            "| CPU ratio | CPU (<= %.2f) | Threads seen | Peak RSS MiB | Bound MiB | Memory |" % CPU_GOAL
         )
         out.append("|---|---|---:|---:|---:|---:|---|---:|---:|---:|---|---:|---:|---:|---|")
         for goal in goals:
@@ -458,11 +550,11 @@ def render_goals(out, table, shapes, cpus, default):
                     fmt(goal["copy"], 3),
                     fmt(goal["ratio"]),
                     goal["goal"],
-                    verdict(goal["speed"]),
+                    margin(goal["ratio"], goal["goal"]),
                     fmt(goal["cpu"], 3),
                     fmt(goal["copy_cpu"], 3),
                     fmt(goal["cpu_ratio"]) if one else "-",
-                    ("%s (<= %.2f)" % (verdict(goal["cpu_met"]), CPU_GOAL)) if one else "-",
+                    margin(goal["cpu_ratio"], CPU_GOAL) if one else "-",
                     goal["seen"] if goal["seen"] is not None else "-",
                     fmt(goal["rss"] / MiB if goal["rss"] is not None else None, 1),
                     fmt(goal["bound"] / MiB if goal["bound"] is not None else None, 1),
@@ -483,7 +575,7 @@ def render_goals(out, table, shapes, cpus, default):
     hostile = hostile_rows(table, shapes, default)
     out.append("")
     out.append(
-        "Met over both tables: %d of %d wall-time goals; %d of %d memory bounds on these inputs "
+        "Met over the step tables: %d of %d wall-time goals; %d of %d memory bounds on these inputs "
         "and %d of %d on the hostile inputs below."
         % (
             sum(1 for goal in goals if goal["speed"]),
@@ -496,6 +588,98 @@ def render_goals(out, table, shapes, cpus, default):
     )
     out.append("")
     return hostile
+
+
+def mode_rows(table, shapes, default):
+    """Each mode against the default mode at 1 thread and the default count, per input."""
+    rows = []
+    for prefix, setting, names, goals in MODES:
+        for name in names:
+            for suffix in ("-1", ""):
+                tool = prefix + suffix
+                entry = table.get((name, tool))
+                if entry is None:
+                    continue
+                plain = table.get((name, "kolvanta" + suffix), {})
+                share = ratio(entry["median"], plain.get("median"))
+                most = goals.get(name, MODE_GOAL)
+                bound = memory_bound(shapes.get(name), entry["seen"] or threads_of(tool, default))
+                rows.append(
+                    {
+                        "name": name,
+                        "tool": tool,
+                        "setting": setting,
+                        "threads": "1" if suffix else "default (%d)" % default,
+                        "entry": entry,
+                        "plain": plain.get("median"),
+                        "ratio": share,
+                        "goal": most,
+                        "speed": None if share is None else share <= most,
+                        "cpu_ratio": ratio(entry["cpu"], plain.get("cpu")),
+                        "bound": bound,
+                        "memory": memory_verdict(entry, bound),
+                    }
+                )
+    return rows
+
+
+def render_modes(out, results_dir, table, shapes, default):
+    rows = mode_rows(table, shapes, default)
+    if not rows:
+        return
+    out.append("## Modes against the default mode")
+    out.append("")
+    out.append(
+        "Each mode's median wall time over the default mode's (neither setting) on the same input "
+        "with the same threads, in the same hyperfine run: at most %.2f on the goal inputs (no "
+        "quotes; ASCII but for the ten-column files' city column), %.2f for the quoted mode on "
+        "quoted100 and %.2f for the screen widths on utf8100. CPU ratio: user + system over the "
+        "default mode's, for a look. Memory: the peak resident set of the mode's GNU time run "
+        "within the bound of the goal tables (its columns counted at every separator, also those "
+        "inside quotes: at or above what the quoted mode sees)."
+        % (MODE_GOAL, MODES[0][3]["quoted100"], MODES[1][3]["utf8100"])
+    )
+    out.append("")
+    warnings = warnings_of(results_dir, [(row["name"], row["tool"]) for row in rows])
+    if warnings:
+        out.append("The program warned on these runs: %s" % "; ".join("`%s`" % line for line in warnings))
+        out.append("")
+    out.append(
+        "| Input | Mode | Threads | mode s | default mode s | Ratio | Goal | Speed | CPU ratio "
+        "| Threads seen | Peak RSS MiB | Bound MiB | Memory |"
+    )
+    out.append("|---|---|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---|")
+    for row in rows:
+        entry = row["entry"]
+        out.append(
+            "| %s | %s | %s | %s | %s | %s | <= %.2f | %s | %s | %s | %s | %s | %s |"
+            % (
+                row["name"],
+                "`%s`" % row["setting"],
+                row["threads"],
+                fmt(entry["median"], 3),
+                fmt(row["plain"], 3),
+                fmt(row["ratio"]),
+                row["goal"],
+                margin(row["ratio"], row["goal"]),
+                fmt(row["cpu_ratio"]),
+                entry["seen"] if entry["seen"] is not None else "-",
+                fmt(entry["rss"] / MiB if entry["rss"] is not None else None, 1),
+                fmt(row["bound"] / MiB if row["bound"] is not None else None, 1),
+                verdict(row["memory"]),
+            )
+        )
+    out.append("")
+    out.append(
+        "Met: %d of %d mode speed goals, %d of %d memory bounds."
+        % (
+            sum(1 for row in rows if row["speed"]),
+            len(rows),
+            sum(1 for row in rows if row["memory"]),
+            len(rows),
+        )
+    )
+    out.append("")
 
 
 def render_hostile(out, results_dir, hostile, cap_kib):
@@ -671,10 +855,18 @@ def render_notes(out, results_dir):
         out.append("## Checks of kolvanta's output")
         out.append("")
         out.append(
-            "Every output: one CR LF line per record reported, all lines of one length; the runs "
-            "with 1, 2 and 4 threads byte for byte the same as the run with the default count. The "
+            "Every output: one CR LF line per record reported, all lines of one length (with "
+            "KOLVANTA_WIDTH=display: of one number of terminal columns); every run with 1, 2 and 4 "
+            "threads and every block step byte for byte the same as the run of its mode with the "
+            "default count. A mode's output byte for byte the default mode's where the input holds "
+            "no double quote (KOLVANTA_QUOTES=csv) or only ASCII (KOLVANTA_WIDTH=display). The "
             "small file also byte for byte against bench/check_output.py's model of the "
-            "conversion. Every output of the two-pass copy as large as kolvanta's."
+            "conversion. Every output of the two-pass copy as large as kolvanta's. %s"
+            % (
+                "%d check(s) failed: the lines with PROBLEM." % checks.count("PROBLEM")
+                if "PROBLEM" in checks
+                else "Every check passed."
+            )
         )
         out.append("")
         out.append("```")
@@ -695,6 +887,10 @@ def render_notes(out, results_dir):
         "column would take minutes a run."
     )
     out.append("- csvlook runs on the small file only; it manages under 1 MB/s.")
+    out.append(
+        "- quoted100 and utf8100 are run with kolvanta in the default mode and in the mode each is "
+        "made for, the two-pass copy and cat: their goals are against kolvanta's default mode."
+    )
     for line in read_text(os.path.join(results_dir, "notes.txt")).strip().splitlines():
         out.append("- " + line)
     out.append("")
@@ -755,7 +951,8 @@ def render(results_dir, args):
     out = []
     render_header(out, results_dir, args, cpus)
     render_inputs(out, table, shapes)
-    hostile = render_goals(out, table, shapes, cpus, default)
+    hostile = render_goals(out, results_dir, table, shapes, cpus, default)
+    render_modes(out, results_dir, table, shapes, default)
     if hostile:
         render_hostile(out, results_dir, hostile, int(cap) if cap.isdigit() else None)
     render_scaling(out, table, cpus, default)

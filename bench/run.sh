@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Times kolvanta with 1, 2, 4 and all threads against the tools a user would
 # pick instead and against a two-pass copy at the same thread counts
-# (bench/copy2.c, the yardstick of the goals), on generated files;
-# runs it on hostile inputs for time and memory; writes bench/RESULTS.md and
-# draws bench/throughput.png (a quick run: DIR/RESULTS.md and DIR/throughput.png,
-# leaving the committed ones alone).
+# (bench/copy2.c, the yardstick of the goals), on generated files, with each
+# block step (the chosen one, AVX2, portable); times the quoted-values and
+# screen-width modes against the default mode, on the same files and on a
+# quoted and a non-ASCII one; runs it on hostile inputs for time and memory;
+# writes bench/RESULTS.md and draws bench/throughput.png (a quick run:
+# DIR/RESULTS.md and DIR/throughput.png, leaving the committed ones alone).
 #
-#   bench/run.sh [--quick] [--runs N] [--large-runs N] [--dir DIR] [--files LIST]
-#                [--clean] [--no-build] [--bin PATH] [--results FILE] [--keep-inputs]
-#                [--install]
+#   bench/run.sh [--quick] [--runs N] [--large-runs N] [--peer-runs N] [--dir DIR]
+#                [--files LIST] [--clean] [--no-build] [--bin PATH] [--results FILE]
+#                [--keep-inputs] [--install]
 #
 #   --quick        leave out the 1 GB file and the hostile inputs of 1 GB and more;
 #                  the report goes into DIR unless --results says otherwise
@@ -16,9 +18,9 @@
 #   --large-runs N timed runs on the 1 GB file (default 3)
 #   --peer-runs N  timed runs of Miller, column and csvlook, no warm-up (default 3)
 #   --dir DIR      scratch folder for inputs and outputs (default /tmp/kolvanta-bench)
-#   --files LIST   comma-separated subset of: small,ten100,ten1g,wide,narrow (timed)
-#                  and seps,blank1g,text1g,value1g,blankvalue1g,sparse10g,empty5m
-#                  (hostile)
+#   --files LIST   comma-separated subset of: small,ten100,ten1g,wide,narrow,
+#                  quoted100,utf8100 (timed) and seps,blank1g,text1g,value1g,
+#                  blankvalue1g,sparse10g,empty5m (hostile)
 #   --clean        build the release program from an empty build folder
 #   --no-build     use the binary as it is
 #   --bin PATH     kolvanta binary (default build/release/kolvanta, the release preset)
@@ -35,7 +37,13 @@
 # maximum resident set) in one extra run of each command, which also produces
 # the output that is checked. Hostile inputs: one run each under GNU time
 # (elapsed and %M), with 1 thread and with all. CPU time: hyperfine's user and
-# system means, the copy's too.
+# system means, the copy's too. Modes: KOLVANTA_QUOTES=csv and
+# KOLVANTA_WIDTH=display at 1 thread and the default count, in the same
+# hyperfine run as the default mode (quoted100: the quotes only, utf8100: the
+# widths only). Block steps: KOLVANTA_CPU=avx2 and =baseline beside the chosen
+# one at 1, 2, 4 and the default threads. Each output is checked right after
+# its GNU time run and then removed, and hyperfine removes them after each
+# command, so that a large input needs room for a few outputs only.
 set -euo pipefail
 
 BenchDir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -53,7 +61,7 @@ ReleaseDir=$Root/build/release
 Bin=$ReleaseDir/kolvanta
 Results=
 Install=0
-Files=small,ten100,ten1g,wide,narrow,seps,blank1g,text1g,value1g,blankvalue1g,sparse10g,empty5m
+Files=small,ten100,ten1g,wide,narrow,quoted100,utf8100,seps,blank1g,text1g,value1g,blankvalue1g,sparse10g,empty5m
 
 while [ $# -gt 0 ]; do
     case $1 in
@@ -69,7 +77,7 @@ while [ $# -gt 0 ]; do
     --results) Results=$2; shift ;;
     --keep-inputs) KeepInputs=1 ;;
     --install) Install=1 ;;
-    -h | --help) sed -n '2,37p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    -h | --help) sed -n '2,/^set -euo/{/^set -euo/!p}' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
     esac
     shift
@@ -196,6 +204,8 @@ GeneratorArgs() {
     ten1g) echo "--shape ten --size 1000000000" ;;
     wide) echo "--shape wide --size 100000000" ;;
     narrow) echo "--shape narrow --lines 4000000" ;;
+    quoted100) echo "--shape quoted --size 100000000" ;;
+    utf8100) echo "--shape utf8 --size 100000000" ;;
     esac
 }
 Describe() {
@@ -205,6 +215,8 @@ Describe() {
     ten1g) echo "ten columns, 1 GB" ;;
     wide) echo "400 columns, 100 MB" ;;
     narrow) echo "two columns, 4 million lines" ;;
+    quoted100) echo "ten columns, a tenth of the values quoted around the separator, 100 MB" ;;
+    utf8100) echo "ten columns of non-ASCII text (Latin, Cyrillic, CJK, combining marks), 100 MB" ;;
     seps) echo "10 million separators on one line" ;;
     blank1g) echo "a 1 GB blank line without a line end" ;;
     text1g) echo "a 1 GB line of text" ;;
@@ -265,24 +277,26 @@ MakeInput() {
 
 # --- Commands -------------------------------------------------------------------
 # The command line of TOOL on input NAME, as hyperfine runs it through sh.
-# kolvanta-N and copy2-N run N threads; kolvanta its default count, copy2 as
-# many. OutSize: the size of kolvanta's output, so that the copy writes as
-# many bytes as kolvanta does (without it, one blank a line).
+# kolvanta[-VARIANT][-N] runs N threads (without -N its default count) with
+# the variant's setting: base the portable block step, avx2 the AVX2 one,
+# quotes quoted values kept whole, width widths in terminal columns.
+# copy2-N runs N threads, copy2 as many as kolvanta. OutSize: the size of
+# kolvanta's output, so that the copy writes as many bytes as kolvanta does
+# (without it, one blank a line).
 OutSize=
 CommandOf() {
-    local Tool=$1 Name=$2 In=$Scratch/$2.csv Res=$Scratch/$2-$1
+    local Tool=$1 Name=$2 In=$Scratch/$2.csv Res=$Scratch/$2-$1 Rest Setting=
     case $Tool in
-    kolvanta) printf '%q %q %q %q' "$Bin" "$Scratch/$Name" "$Name-kolvanta" '-S:;' ;;
-    # The portable block step on any processor, for the table of what the
-    # dispatched step buys.
-    kolvanta-base)
-        printf 'KOLVANTA_CPU=baseline %q %q %q %q' "$Bin" "$Scratch/$Name" "$Name-$Tool" '-S:;' ;;
-    kolvanta-base-[0-9]*)
-        printf 'KOLVANTA_CPU=baseline KOLVANTA_THREADS=%s %q %q %q %q' "${Tool#kolvanta-base-}" \
-            "$Bin" "$Scratch/$Name" "$Name-$Tool" '-S:;' ;;
-    kolvanta-[0-9]*)
-        printf 'KOLVANTA_THREADS=%s %q %q %q %q' "${Tool#kolvanta-}" "$Bin" "$Scratch/$Name" \
-            "$Name-$Tool" '-S:;' ;;
+    kolvanta | kolvanta-*)
+        Rest=${Tool#kolvanta}
+        case $Rest in
+        -base*) Setting="KOLVANTA_CPU=baseline " ;;
+        -avx2*) Setting="KOLVANTA_CPU=avx2 " ;;
+        -quotes*) Setting="KOLVANTA_QUOTES=csv " ;;
+        -width*) Setting="KOLVANTA_WIDTH=display " ;;
+        esac
+        [[ $Rest =~ -([0-9]+)$ ]] && Setting="${Setting}KOLVANTA_THREADS=${BASH_REMATCH[1]} "
+        printf '%s%q %q %q %q' "$Setting" "$Bin" "$Scratch/$Name" "$Name-$Tool" '-S:;' ;;
     copy2 | copy2-[0-9]*)
         local Threads=$DefaultThreads Width="--pad 1"
         [ "$Tool" = copy2 ] || Threads=${Tool#copy2-}
@@ -300,14 +314,24 @@ OutputOf() {
     *) echo "$Scratch/$2-$1.out" ;;
     esac
 }
+# The tools of input NAME in the order they run: kolvanta first, so that the
+# copies write as many bytes; a mode's default-threads run before its
+# one-thread run, whose output is compared with it.
 ToolsFor() {
-    local Name=$1 Tool List="kolvanta"
+    local Name=$1 Tool List
+    case $Name in
     # The small file is for csvlook; the thread rows are for the big ones.
-    [ "$Name" = small ] ||
-        List="$List kolvanta-1 kolvanta-2 kolvanta-4 kolvanta-base-1 kolvanta-base-2 kolvanta-base-4"
-    [ "$Name" = small ] || List="$List kolvanta-base copy2-1 copy2-2 copy2-4"
-    List="$List copy2"
-    List="$List cat"
+    small) List="kolvanta copy2 cat" ;;
+    # The two mode inputs: each mode against the default mode only.
+    quoted100) List="kolvanta kolvanta-1 kolvanta-quotes kolvanta-quotes-1 copy2-1 copy2 cat" ;;
+    utf8100) List="kolvanta kolvanta-1 kolvanta-width kolvanta-width-1 copy2-1 copy2 cat" ;;
+    *)
+        List="kolvanta kolvanta-1 kolvanta-2 kolvanta-4 kolvanta-base-1 kolvanta-base-2"
+        List="$List kolvanta-base-4 kolvanta-base kolvanta-avx2-1 kolvanta-avx2-2 kolvanta-avx2-4"
+        List="$List kolvanta-avx2 kolvanta-quotes kolvanta-quotes-1 kolvanta-width kolvanta-width-1"
+        List="$List copy2-1 copy2-2 copy2-4 copy2 cat"
+        ;;
+    esac
     for Tool in "${Peers[@]}"; do
         case $Name:$Tool in
         # Under 1 MB/s: only the small file.
@@ -315,7 +339,8 @@ ToolsFor() {
         *:csvlook) ;;
         # Miller's 23.6 times the input would not fit in this machine's memory
         # and column would take minutes a run: the 1 GB file is kolvanta's.
-        ten1g:*) ;;
+        # The mode inputs are measured against kolvanta's default mode only.
+        ten1g:* | quoted100:* | utf8100:*) ;;
         *) List="$List $Tool" ;;
         esac
     done
@@ -376,11 +401,76 @@ MeasureOnce() {
     LastOutBytes=$OutBytes
 }
 
+# The checks of one run's output, right after its GNU time run: kolvanta's
+# default mode against the shape its report gives (the small file also
+# against the model), a mode's default-threads run likewise unless it is the
+# default mode's output byte for byte, every other kolvanta run against the
+# run of its mode with the default threads, the copy's size against
+# kolvanta's. Left behind for the checks after it: the outputs of kolvanta's
+# default-threads runs of each mode.
+CheckRun() {
+    local Name=$1 Tool=$2 In=$Scratch/$1.csv Output Reference Records Args=() Plain What
+    Output=$(OutputOf "$Tool" "$Name")
+    case $Tool in
+    kolvanta | kolvanta-quotes | kolvanta-width)
+        Records=$(ReportedRecords "$Out/$Name-$Tool.stdout")
+        echo "$Tool: reported ${Records:-no} records"
+        if [ "$Tool" != kolvanta ]; then
+            if cmp -s "$(OutputOf kolvanta "$Name")" "$Output" &&
+                [ "$(ReportedRecords "$Out/$Name-kolvanta.stdout")" = "$Records" ]; then
+                echo "$Tool: output and record count the same as the default mode's"
+                return
+            fi
+            # Without a double quote, or with ASCII only, the mode changes nothing.
+            if [ "$Tool" = kolvanta-quotes ]; then
+                What="double quotes"
+                grep -q '"' "$In" && Plain=0 || Plain=1
+            else
+                What="non-ASCII text"
+                LC_ALL=C grep -q '[^ -~]' "$In" && Plain=0 || Plain=1
+            fi
+            if [ $Plain = 1 ]; then
+                echo "PROBLEM: $Tool: output or record count differs from the default mode's," \
+                    "with no $What in the input"
+            else
+                echo "$Tool: output differs from the default mode's: the input holds $What"
+            fi
+        fi
+        [ "$Name" = small ] && [ "$Tool" = kolvanta ] && Args+=(--full)
+        [ "$Tool" = kolvanta-width ] && Args+=(--width display)
+        python3 "$BenchDir/check_output.py" "$In" "$Output" --records "${Records:-0}" \
+            "${Args[@]}" | sed "s/^/$Tool: /" || true
+        ;;
+    kolvanta-*)
+        case $Tool in
+        kolvanta-quotes-*) Reference=kolvanta-quotes ;;
+        kolvanta-width-*) Reference=kolvanta-width ;;
+        *) Reference=kolvanta ;;
+        esac
+        if cmp -s "$(OutputOf "$Reference" "$Name")" "$Output" && [ "$(ReportedRecords \
+            "$Out/$Name-$Tool.stdout")" = "$(ReportedRecords "$Out/$Name-$Reference.stdout")" ]; then
+            echo "$Tool: output and record count the same as $Reference's (default threads)"
+        else
+            echo "PROBLEM: $Tool: output or record count differs from $Reference's (default threads)"
+        fi
+        ;;
+    copy2*)
+        # The yardstick must write as many bytes as kolvanta.
+        if [ "$(stat -c %s "$Output" 2>/dev/null)" = "$OutSize" ]; then
+            echo "$Tool: output of $OutSize bytes, as many as kolvanta's"
+        else
+            echo "PROBLEM: $Tool: output size differs from kolvanta's"
+        fi
+        ;;
+    esac
+}
+
 for Name in "${FileList[@]}"; do
     IsHostile "$Name" && continue
     In=$Scratch/$Name.csv
     InBytes=$(stat -c %s "$In")
     echo "=== $Name: $(Describe "$Name"), $InBytes bytes"
+    echo "$Name: input $(grep -c '' "$In") lines" | tee -a "$Out/checks.txt"
     Names=()
     Commands=()
     PeerNames=()
@@ -397,6 +487,12 @@ for Name in "${FileList[@]}"; do
             Note "$Name: $Tool failed with exit status $Status and is left out: $(head -c 300 "$Out/$Name-$Tool.stderr")"
             continue
         fi
+        CheckRun "$Name" "$Tool" | sed 's/^/  /' | tee -a "$Out/checks.txt"
+        # The outputs of the large files take disk space; the small one's stay for a look.
+        case $Name:$Tool in
+        small:* | *:kolvanta | *:kolvanta-quotes | *:kolvanta-width) ;;
+        *) rm -f "$(OutputOf "$Tool" "$Name")" ;;
+        esac
         case $Tool in
         mlr | column | csvlook)
             PeerNames+=(-n "$Tool")
@@ -409,47 +505,20 @@ for Name in "${FileList[@]}"; do
         esac
     done
 
-    # kolvanta's own report and its output file; the runs with fewer threads
-    # must give the same bytes.
-    Reported=$(ReportedRecords "$Out/$Name-kolvanta.stdout")
-    Lines=$(grep -c '' "$In")
-    Full=
-    [ "$Name" = small ] && Full=--full
-    {
-        echo "$Name: input $Lines lines, kolvanta reported ${Reported:-no} records"
-        python3 "$BenchDir/check_output.py" "$In" "$(OutputOf kolvanta "$Name")" \
-            --records "${Reported:-0}" $Full || true
-        for Tool in $(ToolsFor "$Name"); do
-            case $Tool in kolvanta-*) ;; *) continue ;; esac
-            if cmp -s "$(OutputOf kolvanta "$Name")" "$(OutputOf "$Tool" "$Name")" &&
-                [ "$(ReportedRecords "$Out/$Name-$Tool.stdout")" = "$Reported" ]; then
-                echo "$Tool: output and record count the same as with all threads"
-            else
-                echo "PROBLEM: $Tool: output or record count differs from the run with all threads"
-            fi
-        done
-        # The yardstick must write as many bytes as kolvanta.
-        for Tool in $(ToolsFor "$Name"); do
-            case $Tool in copy2*) ;; *) continue ;; esac
-            if [ "$(stat -c %s "$(OutputOf "$Tool" "$Name")" 2>/dev/null)" = "$OutSize" ]; then
-                echo "$Tool: output of $OutSize bytes, as many as kolvanta's"
-            else
-                echo "PROBLEM: $Tool: output size differs from kolvanta's"
-            fi
-        done
-    } | tee -a "$Out/checks.txt"
-
     Count=$Runs
     [ "$Name" = ten1g ] && Count=$LargeRuns
     # sync before every run writes out what the run before left dirty, so
-    # that no run pays for another's output.
-    hyperfine --warmup 1 --runs "$Count" --prepare sync --export-json "$Out/$Name.json" \
+    # that no run pays for another's output. Each command's output goes once
+    # its runs are done (its warm-up writes it anew, the timed runs rewrite it).
+    Cleanup=()
+    Stem=$(printf '%q' "$Scratch/$Name")
+    [ "$Name" = small ] || Cleanup=(--cleanup "rm -f $Stem-*.out $Stem-kolvanta*.txt")
+    hyperfine --warmup 1 --runs "$Count" --prepare sync "${Cleanup[@]}" --export-json "$Out/$Name.json" \
         "${Names[@]}" "${Commands[@]}" | tee "$Out/$Name.hyperfine.txt"
     if [ ${#PeerCommands[@]} -gt 0 ]; then
-        hyperfine --runs "$PeerRuns" --prepare sync --export-json "$Out/$Name-peers.json" \
+        hyperfine --runs "$PeerRuns" --prepare sync "${Cleanup[@]}" --export-json "$Out/$Name-peers.json" \
             "${PeerNames[@]}" "${PeerCommands[@]}" | tee -a "$Out/$Name.hyperfine.txt"
     fi
-    # Outputs of the large files take disk space; the small one stays for a look.
     if [ "$Name" != small ]; then
         rm -f "$Scratch/$Name"-*.out "$Scratch/$Name"-kolvanta*.txt
     fi
