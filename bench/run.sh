@@ -558,7 +558,10 @@ python3 "$BenchDir/report.py" "$Out" "$Results" --runs "$Runs" --large-runs "$La
     --kolvanta "$Bin" "${ChartArgs[@]}"
 cat "$Out/separators.md" >>"$Results"
 echo "report written to $Results"
-if HavePeer gnuplot; then
+# gnuplot 5.4 crashes drawing bars for a single input: a chart needs two.
+if HavePeer gnuplot && [ "$(wc -l <"$Out/chart.tsv")" -lt 3 ]; then
+    echo "no chart: it needs two inputs or more"
+elif HavePeer gnuplot; then
     Run="$(sed -n 's/^date \([^ ]*\).*/\1/p' "$Out/build.txt"), commit $(sed -n 's/^commit //p' "$Out/build.txt"), $Cpus cores"
     gnuplot -e "DataFile='$Out/chart.tsv'; ChartFile='$Chart'; Run='$Run'" "$BenchDir/chart.gp"
     echo "chart drawn into $Chart"
