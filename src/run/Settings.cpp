@@ -1,5 +1,6 @@
 #include "run/Settings.h"
 
+#include "bytes/Utf8Character.h"
 #include "convert/ThreadCount.h"
 #include "platform/Platform.h"
 #include "textfile/TextStream.h"
@@ -18,41 +19,13 @@ constexpr std::string_view TemporaryFolderVariable = "TMPDIR";
 // cannot fill the screen.
 constexpr std::size_t ShownValueLength = 40;
 
-// The length of the well-formed UTF-8 character of two or more bytes that
-// Text starts with, or 0: a byte of its own, a broken sequence, an overlong
-// form, a surrogate, anything above U+10FFFF, or a C1 control (U+0080 to
-// U+009F), which some terminals obey as they do the escape byte.
+// The length of the well-formed UTF-8 character that Text starts with, a
+// byte from 0x80 on, or 0 where there is none or it is a C1 control (U+0080
+// to U+009F), which some terminals obey as they do the escape byte.
 std::size_t ShownCharacterLength(std::string_view Text) {
-    const auto Byte = [&](std::size_t Index) { return static_cast<unsigned char>(Text[Index]); };
-    const unsigned char Lead = Byte(0);
-    std::size_t Length = 0;
-    unsigned char Low = 0x80;
-    unsigned char High = 0xBF;
-    if (Lead >= 0xC2 && Lead <= 0xDF) {
-        Length = 2;
-        if (Lead == 0xC2) {
-            Low = 0xA0;
-        }
-    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-        Length = 3;
-        Low = Lead == 0xE0 ? 0xA0 : 0x80;
-        High = Lead == 0xED ? 0x9F : 0xBF;
-    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-        Length = 4;
-        Low = Lead == 0xF0 ? 0x90 : 0x80;
-        High = Lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (Text.size() < Length || Byte(1) < Low || Byte(1) > High) {
-        return 0;
-    }
-    for (std::size_t Index = 2; Index < Length; ++Index) {
-        if (Byte(Index) < 0x80 || Byte(Index) > 0xBF) {
-            return 0;
-        }
-    }
-    return Length;
+    const TCharacter Character =
+        DecodeCharacter(reinterpret_cast<const unsigned char*>(Text.data()), Text.size());
+    return Character.CodePoint >= 0xA0 ? Character.Length : 0;
 }
 
 // Value as a warning shows it, on one line and harmless to a terminal:
