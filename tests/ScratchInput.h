@@ -64,20 +64,34 @@ struct TConverted {
     std::string Output;
 };
 
-// Converts the open input into a string, cut as asked, with the block step
-// asked for, quoted values kept whole when asked.
-inline TConverted ConvertCut(const TByteSource& Source, char Separator, bool SkipFirstLine,
-                             const TCut& Cut, TBlockStep Step = TBlockStep::Chosen,
-                             bool QuotedValues = false) {
+// How a conversion reads its values: quoted values kept whole or not, widths
+// counted in bytes or in terminal columns.
+struct TReading {
+    bool QuotedValues = false;
+    TWidthRule Widths = TWidthRule::Bytes;
+};
+
+// The settings of a conversion cut as asked, its values read as asked.
+inline TConversionSettings CutSettings(const TCut& Cut, const TReading& Reading = {}) {
     TConversionSettings Settings;
-    Settings.Step = Step;
-    Settings.Separator = Separator;
-    Settings.SkipFirstLine = SkipFirstLine;
-    Settings.QuotedValues = QuotedValues;
+    Settings.QuotedValues = Reading.QuotedValues;
+    Settings.Widths = Reading.Widths;
     Settings.Threads = Cut.Threads;
     Settings.ChunkSize = Cut.Chunk;
     Settings.WindowSize = Cut.Window;
     Settings.OutputBufferSize = Cut.Buffer;
+    return Settings;
+}
+
+// Converts the open input into a string, cut as asked, with the block step
+// asked for, its values read as asked.
+inline TConverted ConvertCut(const TByteSource& Source, char Separator, bool SkipFirstLine,
+                             const TCut& Cut, TBlockStep Step = TBlockStep::Chosen,
+                             const TReading& Reading = {}) {
+    TConversionSettings Settings = CutSettings(Cut, Reading);
+    Settings.Step = Step;
+    Settings.Separator = Separator;
+    Settings.SkipFirstLine = SkipFirstLine;
     TConverted Converted;
     Converted.Outcome = ConvertSource(Source, TMemorySink{Converted.Output}, Settings, nullptr);
     return Converted;

@@ -1,7 +1,12 @@
-// Scratch folders and whole files taken as bytes: what the unit tests and
-// the fuzz targets share. Portable C++ only and no test framework, so that
-// every system's tests and every fuzz build can include it.
+// Scratch folders, whole files taken as bytes, and a file read once through
+// the program's copy of an input: what the unit tests and the fuzz targets
+// share. Portable C++ only and no test framework, so that every system's
+// tests and every fuzz build can include it.
 #pragma once
+#include "bytes/ByteSource.h"
+#include "convert/InputCopy.h"
+#include "textfile/TextStream.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,4 +67,31 @@ inline bool WriteFileBytes(const std::filesystem::path& Path, std::string_view B
     Out.close();
     return Out.good();
 }
+
+// A file of the given bytes, written and then read once through the copy
+// that an input which cannot be read twice goes through.
+struct TCopiedFile {
+    TCopiedFile(const std::filesystem::path& Path, std::string_view Bytes) {
+        Written = WriteFileBytes(Path, Bytes);
+        if (!Written) {
+            return;
+        }
+        TextStream In;
+        Opened = OpenForReading(In, Path.string());
+        if (Opened == TextResult::Ok) {
+            Source = CopyInput(In, Copy);
+            CloseStream(In);
+        }
+    }
+    TCopiedFile(const TCopiedFile&) = delete;
+    TCopiedFile& operator=(const TCopiedFile&) = delete;
+
+    // False when the file could not be written.
+    bool Written = false;
+    // What opening the file written gave.
+    TextResult Opened = TextResult::Ok;
+    TInputCopy Copy;
+    // The copy's bytes.
+    TByteSource Source;
+};
 } // namespace kolvanta::testing_support

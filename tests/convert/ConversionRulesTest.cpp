@@ -2,6 +2,7 @@
 // through the whole engine: at one thread with the program's own sizes, and
 // on two to four threads with chunks, windows and output buffers so small
 // that every case also falls on their edges.
+#include "ConversionHarness.h"
 #include "ScratchInput.h"
 #include "TestSupport.h"
 #include "convert/TableConversion.h"
@@ -18,71 +19,22 @@
 namespace kolvanta {
 namespace {
 using namespace std::string_literals;
+using testing_support::Blanks;
 using testing_support::ByteOrderMark;
 using testing_support::ConvertCut;
-using testing_support::DescribeBytes;
 using testing_support::Ellipsis;
 using testing_support::EngineCuts;
+using testing_support::LongValueCuts;
 using testing_support::NarrowNbsp;
 using testing_support::Nbsp;
+using testing_support::Repeat;
+using testing_support::Row;
 using testing_support::TCut;
+using testing_support::TRule;
 using testing_support::TScratchInput;
 
-// One output line: every cell as given, already padded to its column's
-// width, each followed by the column gap, then the line break.
-std::string Row(std::initializer_list<std::string_view> Cells) {
-    std::string Line;
-    for (const std::string_view Cell : Cells) {
-        Line.append(Cell).append("  ");
-    }
-    return Line + "\r\n";
-}
-
-std::string Blanks(std::size_t Count) {
-    return std::string(Count, ' ');
-}
-
-std::string Repeat(std::string_view Text, std::size_t Count) {
-    std::string Result;
-    for (std::size_t Index = 0; Index < Count; ++Index) {
-        Result += Text;
-    }
-    return Result;
-}
-
-struct TRule {
-    const char* Name;
-    std::string Input;
-    char Separator;
-    bool SkipFirstLine;
-    std::uint64_t Records;
-    std::string Expected;
-};
-
-// Bytes of a failing case are shown only when they are few.
-std::string Shown(const std::string& Bytes) {
-    return Bytes.size() <= 400 ? DescribeBytes(Bytes)
-                               : std::to_string(Bytes.size()) + " bytes, not shown";
-}
-
 void ExpectRules(std::initializer_list<TRule> Rules, std::span<const TCut> Cuts = EngineCuts) {
-    for (const TRule& Rule : Rules) {
-        SCOPED_TRACE(Rule.Name);
-        const TScratchInput Input(Rule.Input);
-        ASSERT_TRUE(Input.Ready());
-        for (const TCut& Cut : Cuts) {
-            SCOPED_TRACE(testing::Message()
-                         << "chunk " << Cut.Chunk << ", window " << Cut.Window << ", buffer "
-                         << Cut.Buffer << ", threads " << Cut.Threads);
-            const auto Converted =
-                ConvertCut(Input.Source(), Rule.Separator, Rule.SkipFirstLine, Cut);
-            EXPECT_EQ(Converted.Outcome.FailureCode, TextResult::Ok);
-            EXPECT_FALSE(Converted.Outcome.OutOfMemory);
-            EXPECT_EQ(Converted.Outcome.Records, Rule.Records);
-            EXPECT_TRUE(Converted.Output == Rule.Expected)
-                << "output   " << Shown(Converted.Output) << "\nexpected " << Shown(Rule.Expected);
-        }
-    }
+    testing_support::ExpectConversions({}, Rules, Cuts);
 }
 
 TEST(ConversionRules, TrimsEveryLineBeforeCuttingIt) {
@@ -388,15 +340,6 @@ TEST(ConversionRules, PadsEveryCellToItsColumn) {
           false, 2, Row({Huge, "x"}) + Row({Blanks(Huge.size() - 1) + "1", " "})}},
         Larger);
 }
-
-// The cuts of the engine, and the smallest window on one thread and a small
-// one on eight: every value of a few bytes is longer than these windows, and
-// is measured and written in pieces.
-constexpr TCut LongValueCuts[] = {
-    EngineCuts[0], EngineCuts[1], EngineCuts[2],
-    EngineCuts[3], EngineCuts[4], {1, SmallestWindow, 2, 1},
-    {3, 5, 7, 8},
-};
 
 TEST(ConversionRules, TakesLongValuesAndLongBlanksWhole) {
     const std::string Big(5000, 'w');

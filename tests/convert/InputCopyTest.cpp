@@ -10,8 +10,8 @@
 
 namespace kolvanta {
 namespace {
+using testing_support::TCopiedFile;
 using testing_support::TScratchDir;
-using testing_support::WriteFileBytes;
 
 // The whole source, read back at offsets in pieces that do not line up
 // with the copy's blocks.
@@ -70,15 +70,12 @@ TEST(CopyInput, CopiesUpToTheFirstCtrlZAcrossBlocks) {
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         const std::filesystem::path Path = Scratch.Dir() / "input.csv";
-        ASSERT_TRUE(WriteFileBytes(Path, Case.Input));
-        TextStream In;
-        ASSERT_EQ(OpenForReading(In, Path.string()), TextResult::Ok);
-        TInputCopy Copy;
-        const TByteSource Source = CopyInput(In, Copy);
-        CloseStream(In);
-        EXPECT_EQ(Source.Size, Case.Expected.size());
-        EXPECT_EQ(Copy.Size, Case.Expected.size());
-        EXPECT_TRUE(ReadWholeSource(Source) == Case.Expected);
+        const TCopiedFile Copied(Path, Case.Input);
+        ASSERT_TRUE(Copied.Written);
+        ASSERT_EQ(Copied.Opened, TextResult::Ok);
+        EXPECT_EQ(Copied.Source.Size, Case.Expected.size());
+        EXPECT_EQ(Copied.Copy.Size, Case.Expected.size());
+        EXPECT_TRUE(ReadWholeSource(Copied.Source) == Case.Expected);
     }
 }
 } // namespace

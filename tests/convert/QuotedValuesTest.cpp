@@ -3,6 +3,7 @@
 // four threads with chunks, windows and output buffers so small that a
 // chunk starts inside nearly every quoted value, and every value is longer
 // than the window.
+#include "ConversionHarness.h"
 #include "ScratchInput.h"
 #include "TestSupport.h"
 #include "convert/TableConversion.h"
@@ -10,84 +11,33 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <initializer_list>
-#include <random>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kolvanta {
 namespace {
 using namespace std::string_literals;
+using testing_support::Blanks;
 using testing_support::ByteOrderMark;
 using testing_support::ConvertCut;
-using testing_support::DescribeBytes;
 using testing_support::Ellipsis;
 using testing_support::EngineCuts;
 using testing_support::Nbsp;
+using testing_support::Repeat;
+using testing_support::Row;
 using testing_support::TCut;
+using testing_support::TReading;
+using testing_support::TRule;
 using testing_support::TScratchInput;
 
 constexpr std::uint64_t NoQuote = ~std::uint64_t{0};
 
-// One output line: every cell as given, already padded to its column's
-// width, each followed by the column gap, then the line break.
-std::string Row(std::initializer_list<std::string_view> Cells) {
-    std::string Line;
-    for (const std::string_view Cell : Cells) {
-        Line.append(Cell).append("  ");
-    }
-    return Line + "\r\n";
-}
-
-std::string Blanks(std::size_t Count) {
-    return std::string(Count, ' ');
-}
-
-std::string Repeat(std::string_view Text, std::size_t Count) {
-    std::string Result;
-    for (std::size_t Index = 0; Index < Count; ++Index) {
-        Result += Text;
-    }
-    return Result;
-}
-
-struct TRule {
-    const char* Name;
-    std::string Input;
-    char Separator;
-    bool SkipFirstLine;
-    std::uint64_t Records;
-    std::string Expected;
-};
-
-std::string Shown(const std::string& Bytes) {
-    return Bytes.size() <= 400 ? DescribeBytes(Bytes)
-                               : std::to_string(Bytes.size()) + " bytes, not shown";
-}
-
-testing_support::TConverted ConvertQuoted(const TScratchInput& Input, char Separator, bool Skip,
-                                          const TCut& Cut) {
-    return ConvertCut(Input.Source(), Separator, Skip, Cut, TBlockStep::Chosen, true);
-}
+// Quoted values kept whole.
+constexpr TReading CsvQuotes{.QuotedValues = true};
 
 void ExpectRules(std::initializer_list<TRule> Rules, std::span<const TCut> Cuts = EngineCuts) {
-    for (const TRule& Rule : Rules) {
-        SCOPED_TRACE(Rule.Name);
-        const TScratchInput Input(Rule.Input);
-        ASSERT_TRUE(Input.Ready());
-        for (const TCut& Cut : Cuts) {
-            SCOPED_TRACE(testing::Message()
-                         << "chunk " << Cut.Chunk << ", window " << Cut.Window << ", buffer "
-                         << Cut.Buffer << ", threads " << Cut.Threads);
-            const auto Converted = ConvertQuoted(Input, Rule.Separator, Rule.SkipFirstLine, Cut);
-            EXPECT_EQ(Converted.Outcome.FailureCode, TextResult::Ok);
-            EXPECT_FALSE(Converted.Outcome.OutOfMemory);
-            EXPECT_EQ(Converted.Outcome.Records, Rule.Records);
-            EXPECT_TRUE(Converted.Output == Rule.Expected)
-                << "output   " << Shown(Converted.Output) << "\nexpected " << Shown(Rule.Expected);
-        }
-    }
+    testing_support::ExpectConversions(CsvQuotes, Rules, Cuts);
 }
 
 TEST(QuotedValues, KeepSeparatorsAndLineEndsInside) {
@@ -226,7 +176,8 @@ TEST(QuotedValues, ReportAValueLeftOpen) {
         for (const TCut& Cut : EngineCuts) {
             SCOPED_TRACE(testing::Message()
                          << "chunk " << Cut.Chunk << ", threads " << Cut.Threads);
-            const auto Converted = ConvertQuoted(Input, ';', Case.SkipFirstLine, Cut);
+            const auto Converted = ConvertCut(Input.Source(), ';', Case.SkipFirstLine, Cut,
+                                              TBlockStep::Chosen, CsvQuotes);
             EXPECT_EQ(Converted.Outcome.FailureCode, TextResult::Ok);
             EXPECT_EQ(Converted.Outcome.OpenQuoteAt, Case.QuoteAt);
             EXPECT_EQ(Converted.Outcome.OpenQuoteLine, Case.Line);

@@ -2,11 +2,11 @@
 // through the whole engine at one thread with the program's own sizes and on
 // two to four threads with chunks, windows and output buffers so small that
 // nearly every value is read in pieces that cut its characters.
+#include "ConversionHarness.h"
 #include "ScratchInput.h"
 #include "TestSupport.h"
 #include "convert/TableConversion.h"
 
-#include <cstdint>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <span>
@@ -15,37 +15,24 @@
 
 namespace kolvanta {
 namespace {
-using testing_support::DescribeBytes;
+using testing_support::Blanks;
+using testing_support::ConvertCut;
+using testing_support::CutSettings;
 using testing_support::EngineCuts;
+using testing_support::LongValueCuts;
 using testing_support::Nbsp;
+using testing_support::Repeat;
+using testing_support::Row;
+using testing_support::Shown;
 using testing_support::TConverted;
 using testing_support::TCut;
+using testing_support::TReading;
+using testing_support::TRule;
 using testing_support::TScratchInput;
-
-// One output line of cells already padded, each followed by the gap.
-std::string Row(std::initializer_list<std::string_view> Cells) {
-    std::string Line;
-    for (const std::string_view Cell : Cells) {
-        Line.append(Cell).append("  ");
-    }
-    return Line + "\r\n";
-}
-
-std::string Blanks(std::size_t Count) {
-    return std::string(Count, ' ');
-}
 
 // Value with Count blanks after it.
 std::string Trailed(std::string_view Value, std::size_t Count) {
     return std::string(Value).append(Count, ' ');
-}
-
-std::string Repeat(std::string_view Text, std::size_t Count) {
-    std::string Result;
-    for (std::size_t Index = 0; Index < Count; ++Index) {
-        Result += Text;
-    }
-    return Result;
 }
 
 // Two columns each on a terminal.
@@ -59,53 +46,11 @@ const std::string EAcute = "\xC3\xA9";
 const std::string Zurich = "Z\xC3\xBCrich";
 const std::string ZurichCombined = "Zu\xCC\x88rich";
 
-TConverted ConvertOnScreen(const TByteSource& Source, char Separator, bool SkipFirstLine,
-                           const TCut& Cut, TWidthRule Widths = TWidthRule::Display) {
-    TConversionSettings Settings;
-    Settings.Widths = Widths;
-    Settings.Separator = Separator;
-    Settings.SkipFirstLine = SkipFirstLine;
-    Settings.Threads = Cut.Threads;
-    Settings.ChunkSize = Cut.Chunk;
-    Settings.WindowSize = Cut.Window;
-    Settings.OutputBufferSize = Cut.Buffer;
-    TConverted Converted;
-    Converted.Outcome = ConvertSource(Source, TMemorySink{Converted.Output}, Settings, nullptr);
-    return Converted;
-}
-
-struct TRule {
-    const char* Name;
-    std::string Input;
-    char Separator;
-    bool SkipFirstLine;
-    std::uint64_t Records;
-    std::string Expected;
-};
-
-std::string Shown(const std::string& Bytes) {
-    return Bytes.size() <= 400 ? DescribeBytes(Bytes)
-                               : std::to_string(Bytes.size()) + " bytes, not shown";
-}
+// Widths counted in terminal columns.
+constexpr TReading OnScreen{.Widths = TWidthRule::Display};
 
 void ExpectOnScreen(std::initializer_list<TRule> Rules, std::span<const TCut> Cuts = EngineCuts) {
-    for (const TRule& Rule : Rules) {
-        SCOPED_TRACE(Rule.Name);
-        const TScratchInput Input(Rule.Input);
-        ASSERT_TRUE(Input.Ready());
-        for (const TCut& Cut : Cuts) {
-            SCOPED_TRACE(testing::Message()
-                         << "chunk " << Cut.Chunk << ", window " << Cut.Window << ", buffer "
-                         << Cut.Buffer << ", threads " << Cut.Threads);
-            const TConverted Converted =
-                ConvertOnScreen(Input.Source(), Rule.Separator, Rule.SkipFirstLine, Cut);
-            EXPECT_EQ(Converted.Outcome.FailureCode, TextResult::Ok);
-            EXPECT_FALSE(Converted.Outcome.OutOfMemory);
-            EXPECT_EQ(Converted.Outcome.Records, Rule.Records);
-            EXPECT_TRUE(Converted.Output == Rule.Expected)
-                << "output   " << Shown(Converted.Output) << "\nexpected " << Shown(Rule.Expected);
-        }
-    }
+    testing_support::ExpectConversions(OnScreen, Rules, Cuts);
 }
 
 TEST(ScreenWidths, PadsEveryCellToItsWidthOnATerminal) {
@@ -144,15 +89,6 @@ TEST(ScreenWidths, PadsEveryCellToItsWidthOnATerminal) {
          ';', false, 2, Row({Tokyo, "1"}) + Row({"ab  ", " "})},
     });
 }
-
-// The cuts of the engine, and the smallest window on one thread and a small
-// one on eight: every value of a few bytes is longer than these windows, and
-// is measured and written in pieces that end inside its characters.
-constexpr TCut LongValueCuts[] = {
-    EngineCuts[0], EngineCuts[1], EngineCuts[2],
-    EngineCuts[3], EngineCuts[4], {1, SmallestWindow, 2, 1},
-    {3, 5, 7, 8},
-};
 
 TEST(ScreenWidths, CountsLongValuesAcrossThePiecesTheyAreReadIn) {
     const std::string Kanji = Repeat(Kan, 1000);
@@ -196,9 +132,9 @@ TEST(ScreenWidths, GivesAsciiTablesTheirBytesWidths) {
         ASSERT_TRUE(Input.Ready());
         for (const TCut& Cut : EngineCuts) {
             const char Separator = Text.find('\t') != std::string::npos ? '\t' : ';';
-            const TConverted Bytes =
-                ConvertOnScreen(Input.Source(), Separator, false, Cut, TWidthRule::Bytes);
-            const TConverted Screen = ConvertOnScreen(Input.Source(), Separator, false, Cut);
+            const TConverted Bytes = ConvertCut(Input.Source(), Separator, false, Cut);
+            const TConverted Screen =
+                ConvertCut(Input.Source(), Separator, false, Cut, TBlockStep::Chosen, OnScreen);
             EXPECT_EQ(Screen.Outcome.Records, Bytes.Outcome.Records);
             EXPECT_EQ(Screen.Outcome.FailureCode, TextResult::Ok);
             EXPECT_TRUE(Screen.Output == Bytes.Output) << Shown(Screen.Output);
@@ -219,12 +155,7 @@ TEST(ScreenWidths, RefusesAValueThatGrewWiderOnATerminal) {
         ASSERT_TRUE(testing_support::WriteFileBytes(Path, Before));
         platform::THandle Handle = platform::NoHandle;
         ASSERT_EQ(platform::OpenFileForReading(Path.string(), Handle), TextResult::Ok);
-        TConversionSettings Settings;
-        Settings.Widths = TWidthRule::Display;
-        Settings.Threads = Cut.Threads;
-        Settings.ChunkSize = Cut.Chunk;
-        Settings.WindowSize = Cut.Window;
-        Settings.OutputBufferSize = Cut.Buffer;
+        const TConversionSettings Settings = CutSettings(Cut, OnScreen);
         std::string Output;
         bool Changed = false;
         const TConversionOutcome Outcome =

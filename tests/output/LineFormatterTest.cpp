@@ -3,7 +3,7 @@
 // does not fit what was measured refused as a changed input.
 #include "output/LineFormatter.h"
 
-#include "ScratchInput.h"
+#include "FormatterCases.h"
 #include "TestSupport.h"
 
 #include <algorithm>
@@ -15,14 +15,16 @@
 
 namespace kolvanta {
 namespace {
+using testing_support::BufferCapacities;
+using testing_support::CatchFailureCode;
+using testing_support::CellsOf;
 using testing_support::DescribeBytes;
-
-TColumnState Text(std::uint64_t Width) {
-    return MakeColumn(Width, false);
-}
-TColumnState Number(std::uint64_t Width) {
-    return MakeColumn(Width, true);
-}
+using testing_support::LongValue;
+using testing_support::Number;
+using testing_support::Text;
+using testing_support::TPreparedFormatter;
+using testing_support::TRecord;
+using testing_support::TValue;
 
 struct TCollected final : TLineOutput {
     std::string Bytes;
@@ -34,57 +36,29 @@ struct TCollected final : TLineOutput {
     }
 };
 
-struct TValue {
-    std::size_t Column;
-    std::string Bytes;
-    // Handed over as the value of a piece longer than the window: Bytes is
-    // its kept text, read from a file in pieces of four bytes.
-    bool Long = false;
-};
-
-constexpr bool LongValue = true;
-
-struct TRecord {
-    std::vector<TValue> Values;
-    std::size_t ValueCount;
-};
-
 // Hands each value over as a scan does: followed by readable bytes of its
 // own (here '#', which must never reach the output).
 void TakeValue(TLineFormatter& Formatter, const TValue& Value) {
     if (Value.Long) {
-        const testing_support::TScratchInput Input(Value.Bytes);
-        ASSERT_TRUE(Input.Ready());
-        TLineScanner Scanner;
-        ASSERT_TRUE(PrepareScanner(Scanner, Input.Source(), Value.Bytes.size(), ';', 4));
-        TLongValueText Text = MakeLongValueText(Scanner, 0, Value.Bytes.size());
-        Formatter.TakeLongValue(Value.Column, Text);
+        testing_support::TakeLongValueFromFile(Formatter, Value);
         return;
     }
     const std::string Stored = Value.Bytes + std::string(ValuePadding, '#');
     Formatter.TakeValue(Value.Column, std::string_view(Stored.data(), Value.Bytes.size()));
 }
 
-// The cell table of the columns.
-TColumnList CellsOf(const std::vector<TColumnState>& Columns) {
-    TColumnList Cells(Columns.begin(), Columns.end());
-    LayOutCells(Cells);
-    return Cells;
-}
-
 TCollected Format(const std::vector<TColumnState>& Columns, const std::vector<TRecord>& Records,
                   std::size_t Capacity) {
     TCollected Collected;
-    TLineFormatter Formatter;
-    const TColumnList Cells = CellsOf(Columns);
-    EXPECT_TRUE(PrepareFormatter(Formatter, Cells.data(), Columns.size(), Capacity, Collected));
+    TPreparedFormatter Prepared(Columns, Capacity, Collected);
+    EXPECT_TRUE(Prepared.Ready);
     for (const TRecord& Record : Records) {
         for (const TValue& Value : Record.Values) {
-            TakeValue(Formatter, Value);
+            TakeValue(Prepared.Formatter, Value);
         }
-        Formatter.EndRecord(Record.ValueCount);
+        Prepared.Formatter.EndRecord(Record.ValueCount);
     }
-    FlushFormatter(Formatter);
+    FlushFormatter(Prepared.Formatter);
     return Collected;
 }
 
@@ -146,12 +120,7 @@ TEST(LineFormatter, LaysOutEveryCellInABufferOfAnySize) {
         EXPECT_EQ(OutputLineLength(CellsOf(Case.Columns).data(), Case.Columns.size()), LineLength);
         // From the smallest buffer, through a line's length, to one that
         // holds every line.
-        std::vector<std::size_t> Capacities;
-        for (std::size_t Capacity = 1; Capacity <= 2 * LineLength + 3; ++Capacity) {
-            Capacities.push_back(Capacity);
-        }
-        Capacities.push_back(std::size_t{1} << 20);
-        for (const std::size_t Capacity : Capacities) {
+        for (const std::size_t Capacity : BufferCapacities(LineLength)) {
             SCOPED_TRACE(testing::Message() << "buffer " << Capacity);
             const TCollected Collected = Format(Case.Columns, Case.Records, Capacity);
             EXPECT_EQ(Collected.Bytes, Case.Expected) << DescribeBytes(Collected.Bytes) << "\n"
@@ -211,17 +180,10 @@ TEST(LineFormatter, RefusesWhatWasNotMeasured) {
         for (const std::size_t Capacity : {std::size_t{1}, std::size_t{5}, std::size_t{1} << 20}) {
             SCOPED_TRACE(testing::Message() << "buffer " << Capacity);
             TCollected Collected;
-            TLineFormatter Formatter;
-            const TColumnList Cells = CellsOf(Columns);
-            ASSERT_TRUE(
-                PrepareFormatter(Formatter, Cells.data(), Columns.size(), Capacity, Collected));
-            TextResult Code = TextResult::Ok;
-            try {
-                Case.Feed(Formatter);
-            } catch (const TIoFailure& Failure) {
-                Code = Failure.Code;
-            }
-            EXPECT_EQ(Code, TextResult::InvalidInput);
+            TPreparedFormatter Prepared(Columns, Capacity, Collected);
+            ASSERT_TRUE(Prepared.Ready);
+            EXPECT_EQ(CatchFailureCode([&] { Case.Feed(Prepared.Formatter); }),
+                      TextResult::InvalidInput);
         }
     }
 }

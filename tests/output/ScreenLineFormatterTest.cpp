@@ -4,7 +4,7 @@
 // wider on a terminal than its column refused as a changed input.
 #include "output/ScreenLineFormatter.h"
 
-#include "ScratchInput.h"
+#include "FormatterCases.h"
 #include "TestSupport.h"
 
 #include <algorithm>
@@ -16,14 +16,15 @@
 
 namespace kolvanta {
 namespace {
+using testing_support::BufferCapacities;
+using testing_support::CatchFailureCode;
 using testing_support::DescribeBytes;
-
-TColumnState Text(std::uint64_t Width) {
-    return MakeColumn(Width, false);
-}
-TColumnState Number(std::uint64_t Width) {
-    return MakeColumn(Width, true);
-}
+using testing_support::LongValue;
+using testing_support::Number;
+using testing_support::Text;
+using testing_support::TPreparedFormatter;
+using testing_support::TRecord;
+using testing_support::TValue;
 
 // Every hand-on kept apart, to see where the buffers end.
 struct TCollected final : TLineOutput {
@@ -41,31 +42,11 @@ struct TCollected final : TLineOutput {
     }
 };
 
-struct TValue {
-    std::size_t Column;
-    std::string Bytes;
-    // Handed over as the value of a piece longer than the window, read
-    // from a file in pieces of four bytes, which cut characters.
-    bool Long = false;
-};
-
-constexpr bool LongValue = true;
-
-struct TRecord {
-    std::vector<TValue> Values;
-    std::size_t ValueCount;
-};
-
 // Hands the value over as a scan does, followed by readable bytes of its
 // own: high bytes that would change its width, were they counted.
 void TakeValue(TScreenLineFormatter& Screen, const TValue& Value) {
     if (Value.Long) {
-        const testing_support::TScratchInput Input(Value.Bytes);
-        ASSERT_TRUE(Input.Ready());
-        TLineScanner Scanner;
-        ASSERT_TRUE(PrepareScanner(Scanner, Input.Source(), Value.Bytes.size(), ';', 4));
-        TLongValueText Text = MakeLongValueText(Scanner, 0, Value.Bytes.size());
-        Screen.TakeLongValue(Value.Column, Text);
+        testing_support::TakeLongValueFromFile(Screen, Value);
         return;
     }
     std::string Stored = Value.Bytes;
@@ -75,19 +56,12 @@ void TakeValue(TScreenLineFormatter& Screen, const TValue& Value) {
     Screen.TakeValue(Value.Column, std::string_view(Stored.data(), Value.Bytes.size()));
 }
 
-TColumnList CellsOf(const std::vector<TColumnState>& Columns) {
-    TColumnList Cells(Columns.begin(), Columns.end());
-    LayOutCells(Cells);
-    return Cells;
-}
-
 TCollected Format(const std::vector<TColumnState>& Columns, const std::vector<TRecord>& Records,
                   std::size_t Capacity) {
     TCollected Collected;
-    TLineFormatter Formatter;
-    const TColumnList Cells = CellsOf(Columns);
-    EXPECT_TRUE(PrepareFormatter(Formatter, Cells.data(), Columns.size(), Capacity, Collected));
-    TScreenLineFormatter Screen{Formatter};
+    TPreparedFormatter Prepared(Columns, Capacity, Collected);
+    EXPECT_TRUE(Prepared.Ready);
+    TScreenLineFormatter Screen{Prepared.Formatter};
     for (const TRecord& Record : Records) {
         for (const TValue& Value : Record.Values) {
             TakeValue(Screen, Value);
@@ -147,12 +121,7 @@ TEST(ScreenLineFormatter, PadsCellsToTheirWidthOnATerminal) {
             Longest = std::max(Longest, End - From);
             From = End;
         }
-        std::vector<std::size_t> Capacities;
-        for (std::size_t Capacity = 1; Capacity <= 2 * Longest + 3; ++Capacity) {
-            Capacities.push_back(Capacity);
-        }
-        Capacities.push_back(std::size_t{1} << 20);
-        for (const std::size_t Capacity : Capacities) {
+        for (const std::size_t Capacity : BufferCapacities(Longest)) {
             SCOPED_TRACE(testing::Message() << "buffer " << Capacity);
             const TCollected Collected = Format(Case.Columns, Case.Records, Capacity);
             EXPECT_EQ(Collected.Bytes(), Case.Expected) << DescribeBytes(Collected.Bytes()) << "\n"
@@ -223,18 +192,10 @@ TEST(ScreenLineFormatter, RefusesWhatWasNotMeasured) {
         for (const std::size_t Capacity : {std::size_t{1}, std::size_t{5}, std::size_t{1} << 20}) {
             SCOPED_TRACE(testing::Message() << "buffer " << Capacity);
             TCollected Collected;
-            TLineFormatter Formatter;
-            const TColumnList Cells = CellsOf(Columns);
-            ASSERT_TRUE(
-                PrepareFormatter(Formatter, Cells.data(), Columns.size(), Capacity, Collected));
-            TScreenLineFormatter Screen{Formatter};
-            TextResult Code = TextResult::Ok;
-            try {
-                Case.Feed(Screen);
-            } catch (const TIoFailure& Failure) {
-                Code = Failure.Code;
-            }
-            EXPECT_EQ(Code, Case.Code);
+            TPreparedFormatter Prepared(Columns, Capacity, Collected);
+            ASSERT_TRUE(Prepared.Ready);
+            TScreenLineFormatter Screen{Prepared.Formatter};
+            EXPECT_EQ(CatchFailureCode([&] { Case.Feed(Screen); }), Case.Code);
         }
     }
 }

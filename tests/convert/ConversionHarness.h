@@ -1,0 +1,50 @@
+// What the tables of conversion cases share: the output lines they expect,
+// built from cells already padded, and a run of each case through the whole
+// engine, in memory, at every cut asked for.
+#pragma once
+#include "ScratchInput.h"
+#include "convert/ConversionSettings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kolvanta::testing_support {
+// One output line: every cell as given, already padded to its column's
+// width, each followed by the column gap, then the line break.
+std::string Row(std::initializer_list<std::string_view> Cells);
+
+std::string Blanks(std::size_t Count);
+
+std::string Repeat(std::string_view Text, std::size_t Count);
+
+// Bytes of a failing case are shown only when they are few.
+std::string Shown(const std::string& Bytes);
+
+// An input, how it is cut into values, and the table it gives.
+struct TRule {
+    const char* Name;
+    std::string Input;
+    char Separator;
+    bool SkipFirstLine;
+    std::uint64_t Records;
+    std::string Expected;
+};
+
+// The cuts of the engine, and the smallest window on one thread and a small
+// one on eight: every value of a few bytes is longer than these windows, and
+// is measured and written in pieces.
+inline constexpr TCut LongValueCuts[] = {
+    EngineCuts[0], EngineCuts[1], EngineCuts[2],
+    EngineCuts[3], EngineCuts[4], {1, SmallestWindow, 2, 1},
+    {3, 5, 7, 8},
+};
+
+// Converts every rule's input at every cut, its values read as asked, and
+// expects the rule's records and table, with no failure.
+void ExpectConversions(const TReading& Reading, std::initializer_list<TRule> Rules,
+                       std::span<const TCut> Cuts);
+} // namespace kolvanta::testing_support
