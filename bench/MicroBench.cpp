@@ -2,8 +2,9 @@
 // second of the text it handles: reading lines from a file, trimming values,
 // splitting lines, the integer test, storing and measuring the table, and
 // writing aligned cells; the scan and its block step for each processor
-// feature level (argument avx2: 0 the portable step, 1 the AVX2 one). The input is made here from a
-// fixed seed in the shape of the ten-column benchmark file (bench/generate.py), so runs compare.
+// feature level (argument step: 0 the portable step, 1 the AVX2 one, 2 the AVX-512 one). The input
+// is made here from a fixed seed in the shape of the ten-column benchmark file (bench/generate.py),
+// so runs compare.
 #include "bytes/ByteScan.h"
 #include "bytes/ByteSource.h"
 #include "convert/BlockStepChoice.h"
@@ -164,13 +165,20 @@ KOLVANTA_AVX2_FUNCTION void ScanSampleAvx2(benchmark::State& State, TLineScanner
     ScanSample(State, Scanner, SeparatorByte, Sink, TAvx2Step{});
 }
 #endif
+#if KOLVANTA_AVX512_STEP
+KOLVANTA_AVX512_FUNCTION void ScanSampleAvx512(benchmark::State& State, TLineScanner& Scanner,
+                                               char SeparatorByte, TCountSink& Sink) {
+    ScanSample(State, Scanner, SeparatorByte, Sink, TAvx512Step{});
+}
+#endif
 
-// The feature level of argument Index, or false after skipping a level
-// that this build or processor does not run.
-bool RunsLevel(benchmark::State& State, int Index, bool& Avx2) {
-    Avx2 = State.range(Index) == 1;
-    if (Avx2 && UsableBlockStep(TBlockStep::Avx2) != TBlockStep::Avx2) {
-        State.SkipWithError("this processor or build has no AVX2 step");
+// The block step of argument Index, or false after skipping a step that
+// this build or processor does not run.
+bool RunsLevel(benchmark::State& State, int Index, TBlockStep& Step) {
+    constexpr TBlockStep Levels[] = {TBlockStep::Baseline, TBlockStep::Avx2, TBlockStep::Avx512};
+    Step = Levels[State.range(Index)];
+    if (UsableBlockStep(Step) != Step) {
+        State.SkipWithError("this processor or build has no such step");
         return false;
     }
     return true;
@@ -187,16 +195,21 @@ void BM_ScanLines(benchmark::State& State) {
     // The sample's separator is the semicolon; A6 occurs in none of its
     // texts, so the second run finds one value a line.
     const char SeparatorByte = State.range(0) == 0 ? ';' : '\xA6';
-    bool Avx2 = false;
-    if (!RunsLevel(State, 1, Avx2)) {
+    TBlockStep Step = TBlockStep::Baseline;
+    if (!RunsLevel(State, 1, Step)) {
         return;
     }
     TLineScanner Scanner;
     for (auto _ : State) {
         TCountSink Sink;
-#if KOLVANTA_AVX2_STEP
-        if (Avx2) {
+#if KOLVANTA_AVX2_STEP && KOLVANTA_AVX512_STEP
+        if (Step == TBlockStep::Avx2) {
             ScanSampleAvx2(State, Scanner, SeparatorByte, Sink);
+            benchmark::DoNotOptimize(Sink.Values);
+            continue;
+        }
+        if (Step == TBlockStep::Avx512) {
+            ScanSampleAvx512(State, Scanner, SeparatorByte, Sink);
             benchmark::DoNotOptimize(Sink.Values);
             continue;
         }
@@ -207,8 +220,8 @@ void BM_ScanLines(benchmark::State& State) {
     State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(SampleFile().Bytes()));
 }
 BENCHMARK(BM_ScanLines)
-    ->ArgNames({"separatorinblank", "avx2"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"separatorinblank", "step"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 // The measuring pass on one thread: the scan and every column's width and
@@ -373,11 +386,16 @@ KOLVANTA_AVX2_FUNCTION std::uint64_t CountPieceEndsAvx2(const std::string& Text)
     return CountPieceEnds<TAvx2Step>(Text);
 }
 #endif
+#if KOLVANTA_AVX512_STEP
+KOLVANTA_AVX512_FUNCTION std::uint64_t CountPieceEndsAvx512(const std::string& Text) {
+    return CountPieceEnds<TAvx512Step>(Text);
+}
+#endif
 
 // The block step of the scan: every piece end of 64 bytes at once.
 void BM_MatchBlock64(benchmark::State& State) {
-    bool Avx2 = false;
-    if (!RunsLevel(State, 0, Avx2)) {
+    TBlockStep Step = TBlockStep::Baseline;
+    if (!RunsLevel(State, 0, Step)) {
         return;
     }
     std::string Text;
@@ -387,9 +405,13 @@ void BM_MatchBlock64(benchmark::State& State) {
     }
     Text.resize(Text.size() / 64 * 64);
     for (auto _ : State) {
-#if KOLVANTA_AVX2_STEP
-        if (Avx2) {
+#if KOLVANTA_AVX2_STEP && KOLVANTA_AVX512_STEP
+        if (Step == TBlockStep::Avx2) {
             benchmark::DoNotOptimize(CountPieceEndsAvx2(Text));
+            continue;
+        }
+        if (Step == TBlockStep::Avx512) {
+            benchmark::DoNotOptimize(CountPieceEndsAvx512(Text));
             continue;
         }
 #endif
@@ -397,7 +419,7 @@ void BM_MatchBlock64(benchmark::State& State) {
     }
     State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Text.size()));
 }
-BENCHMARK(BM_MatchBlock64)->ArgName("avx2")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchBlock64)->ArgName("step")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace kolvanta
 

@@ -222,14 +222,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const kolvanta::TByteSource Source = kolvanta::FileSource(Handle, Input.size());
     TModelResult OnScreen = Expected;
     OnScreen.Output = Expected.ScreenOutput;
-    // Both block steps of the scan, each at one thread with the program's
-    // sizes and at tiny cuts on several, under each width rule.
-    for (int Round = 0; Round < 8; ++Round) {
+    // Every block step of the scan that this processor runs, each at one
+    // thread with the program's sizes and at tiny cuts on several, under
+    // each width rule.
+    constexpr kolvanta::TBlockStep Steps[] = {
+        kolvanta::TBlockStep::Baseline, kolvanta::TBlockStep::Avx2, kolvanta::TBlockStep::Avx512};
+    static const char* const StepNames[] = {"portable step", "AVX2 step", "AVX-512 step"};
+    for (int Round = 0; Round < 12; ++Round) {
+        const bool OnBytes = Round < 6;
+        const int Step = Round % 6 / 2;
+        const bool Tiny = Round % 2 == 1;
         kolvanta::TConversionSettings Trial = Settings;
-        Trial.Widths = Round < 4 ? kolvanta::TWidthRule::Bytes : kolvanta::TWidthRule::Display;
-        Trial.Step = Round % 4 < 2 ? kolvanta::TBlockStep::Baseline : kolvanta::TBlockStep::Avx2;
+        Trial.Widths = OnBytes ? kolvanta::TWidthRule::Bytes : kolvanta::TWidthRule::Display;
+        Trial.Step = Steps[Step];
+        if (kolvanta::UsableBlockStep(Trial.Step) != Trial.Step) {
+            continue;
+        }
         Trial.Threads = 1;
-        if (Round % 2 == 1) {
+        if (Tiny) {
             Trial.Threads = 1 + (Data[1] >> 1) % 4;
             Trial.OutputBufferSize = 1 + (Data[1] >> 3) % 16;
             Trial.ChunkSize = 1 + Data[2] % 16;
@@ -238,16 +248,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         std::string Output;
         const kolvanta::TConversionOutcome Outcome =
             kolvanta::ConvertSource(Source, kolvanta::TMemorySink{Output}, Trial, nullptr);
-        static const char* const Rounds[] = {
-            "portable step, one thread, default sizes",
-            "portable step, tiny chunks and windows",
-            "AVX2 step, one thread, default sizes",
-            "AVX2 step, tiny chunks and windows",
-            "display widths, portable step, one thread, default sizes",
-            "display widths, portable step, tiny chunks and windows",
-            "display widths, AVX2 step, one thread, default sizes",
-            "display widths, AVX2 step, tiny chunks and windows"};
-        CheckSame(Round < 4 ? Expected : OnScreen, Outcome, Output, Rounds[Round]);
+        const std::string RunName =
+            std::string(OnBytes ? "" : "display widths, ") + StepNames[Step] +
+            (Tiny ? ", tiny chunks and windows" : ", one thread, default sizes");
+        CheckSame(OnBytes ? Expected : OnScreen, Outcome, Output, RunName.c_str());
     }
     CheckProperty(kolvanta::platform::CloseFile(Handle) == kolvanta::TextResult::Ok,
                   "the input closes");

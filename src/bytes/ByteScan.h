@@ -2,7 +2,8 @@
 // so they test a 64-bit word of eight bytes or a block of 64 at once, and
 // single bytes only near a hit: what ends a line (one byte, a word, a block
 // with a separator), a byte sought in a span, the block step of the scans
-// (portable, or AVX2 chosen at run time), and the short copy of a value.
+// (portable, AVX2 or AVX-512BW, chosen at run time), and the short copy of
+// a value.
 #pragma once
 #include <bit>
 #include <cstdint>
@@ -11,13 +12,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// The AVX2 block step needs a compiler that builds single functions for
-// another processor than the build's target (GCC, Clang) and an x86-64 one.
+// The AVX2 and AVX-512 block steps need a compiler that builds single
+// functions for another processor than the build's target (GCC, Clang) and
+// an x86-64 one.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KOLVANTA_AVX2_STEP 1
+#define KOLVANTA_AVX512_STEP 1
 #include <immintrin.h>
 #else
 #define KOLVANTA_AVX2_STEP 0
+#define KOLVANTA_AVX512_STEP 0
 #endif
 
 namespace kolvanta {
@@ -153,9 +157,11 @@ inline std::uint64_t MatchBlock64(const char* Block, char Byte1, char Byte2, cha
 // The block step of the scans, chosen at run time by the processor's
 // features: the same bits from the same bytes either way. The baseline step
 // runs on every processor of the build's target; the AVX2 step takes a
-// block in two 32-byte tests. Code that uses the AVX2 step must itself be
-// compiled for AVX2 (KOLVANTA_AVX2_FUNCTION), and only the processors that
-// have it may run it.
+// block in two 32-byte tests, the AVX-512 step in one 64-byte test. Code
+// that uses the AVX2 step must itself be compiled for AVX2
+// (KOLVANTA_AVX2_FUNCTION), code that uses the AVX-512 step for AVX-512
+// (KOLVANTA_AVX512_FUNCTION), and only the processors that have it may run
+// it.
 struct TBaselineStep {
     static std::uint64_t MatchBlock(const char* Block, char Byte1, char Byte2, char Byte3,
                                     char Byte4) {
@@ -193,6 +199,27 @@ struct TAvx2Step {
         return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(LowHits))) |
                static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(HighHits)))
                    << 32;
+    }
+};
+#endif
+
+#if KOLVANTA_AVX512_STEP
+// A function compiled for AVX-512 (its byte and word forms, AVX512BW) with
+// the AVX2 set, as KOLVANTA_AVX2_FUNCTION is for AVX2.
+#define KOLVANTA_AVX512_FUNCTION __attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2")))
+
+// The block in one 64-byte load whose compares go straight into mask
+// registers: no 512-bit vector lives across a call or on the stack, which
+// GCC for Windows aligns to 16 bytes only.
+struct TAvx512Step {
+    __attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2"))) static std::uint64_t
+    MatchBlock(const char* Block, char Byte1, char Byte2, char Byte3, char Byte4) {
+        const __m512i Bytes = _mm512_loadu_si512(Block);
+        const __mmask64 Hits = _mm512_cmpeq_epi8_mask(Bytes, _mm512_set1_epi8(Byte1)) |
+                               _mm512_cmpeq_epi8_mask(Bytes, _mm512_set1_epi8(Byte2)) |
+                               _mm512_cmpeq_epi8_mask(Bytes, _mm512_set1_epi8(Byte3)) |
+                               _mm512_cmpeq_epi8_mask(Bytes, _mm512_set1_epi8(Byte4));
+        return static_cast<std::uint64_t>(Hits);
     }
 };
 #endif

@@ -147,8 +147,8 @@ template <typename TStep, TWidthRule Widths>
 }
 
 // ScanChunk in a function of its own, so that the scan loop shares none
-// with the handling of a refusal; with the AVX2 step in one compiled for
-// AVX2, as the pass's run is (WorkerPool.h). Each width rule has its own,
+// with the handling of a refusal; with the AVX2 or AVX-512 step in one
+// compiled for it, as the pass's run is (WorkerPool.h). Each width rule has its own,
 // so that the bytes' scan loop is the same whatever the other rule needs.
 template <typename TStep, TWidthRule Widths>
 [[gnu::noinline]] void ScanChunkBaseline(TMeasuringPass& Pass, TWorker& Worker, std::size_t Chunk) {
@@ -161,15 +161,26 @@ template <typename TStep, TWidthRule Widths>
     ScanChunk<TStep, Widths>(Pass, Worker, Chunk);
 }
 #endif
+#if KOLVANTA_AVX512_STEP
+template <typename TStep, TWidthRule Widths>
+[[gnu::noinline]] KOLVANTA_AVX512_FUNCTION void
+ScanChunkAvx512(TMeasuringPass& Pass, TWorker& Worker, std::size_t Chunk) {
+    ScanChunk<TStep, Widths>(Pass, Worker, Chunk);
+}
+#endif
 template <typename TStep, TWidthRule Widths>
 void MeasureChunkAs(TMeasuringPass& Pass, TWorker& Worker, std::size_t Chunk) {
-#if KOLVANTA_AVX2_STEP
-    if constexpr (std::is_same_v<TStep, TAvx2Step>) {
+#if KOLVANTA_AVX2_STEP && KOLVANTA_AVX512_STEP
+    if constexpr (std::is_same_v<TStep, TAvx512Step>) {
+        ScanChunkAvx512<TStep, Widths>(Pass, Worker, Chunk);
+    } else if constexpr (std::is_same_v<TStep, TAvx2Step>) {
         ScanChunkAvx2<TStep, Widths>(Pass, Worker, Chunk);
-        return;
+    } else {
+        ScanChunkBaseline<TStep, Widths>(Pass, Worker, Chunk);
     }
-#endif
+#else
     ScanChunkBaseline<TStep, Widths>(Pass, Worker, Chunk);
+#endif
 }
 template <typename TStep>
 void MeasureChunk(TMeasuringPass& Pass, TWorker& Worker, std::size_t Chunk) {

@@ -24,4 +24,12 @@ extern template TScanResult
 ScanQuotedLinesAvx2<TAvx2Step, TLineFormatter>(TLineScanner&, std::uint64_t, std::uint64_t,
                                                std::uint64_t, TLineFormatter&, TScanResult);
 #endif
+#if KOLVANTA_AVX512_STEP
+extern template TScanResult
+ScanQuotedLinesAvx512<TAvx512Step, TColumnMeasure>(TLineScanner&, std::uint64_t, std::uint64_t,
+                                                   std::uint64_t, TColumnMeasure&, TScanResult);
+extern template TScanResult
+ScanQuotedLinesAvx512<TAvx512Step, TLineFormatter>(TLineScanner&, std::uint64_t, std::uint64_t,
+                                                   std::uint64_t, TLineFormatter&, TScanResult);
+#endif
 } // namespace kolvanta

@@ -4,7 +4,8 @@
 // byte widths, they changed what the compiler inlined into those (the
 // portable step's writing pass took 4 % more instructions), and the bytes'
 // scans are the program's hottest code. Each step has its own, the AVX2
-// one compiled for AVX2 as the passes' are (convert/WorkerPool.h).
+// and AVX-512 ones compiled for theirs as the passes' are
+// (convert/WorkerPool.h).
 #pragma once
 #include "bytes/ByteScan.h"
 #include "output/ScreenColumnMeasure.h"
@@ -24,5 +25,11 @@ TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From, std::uint
                             bool AtLineStart, TScreenColumnMeasure& Sink, TAvx2Step);
 TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
                             bool AtLineStart, TScreenLineFormatter& Sink, TAvx2Step);
+#endif
+#if KOLVANTA_AVX512_STEP
+TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
+                            bool AtLineStart, TScreenColumnMeasure& Sink, TAvx512Step);
+TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
+                            bool AtLineStart, TScreenLineFormatter& Sink, TAvx512Step);
 #endif
 } // namespace kolvanta

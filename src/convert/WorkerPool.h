@@ -61,6 +61,13 @@ KOLVANTA_AVX2_FUNCTION void RunCompiledForAvx2(TPass& Pass, TWorker& Worker) {
     Pass.template Run<TStep>(Worker);
 }
 #endif
+#if KOLVANTA_AVX512_STEP
+// The same with TStep, which is TAvx512Step, compiled for AVX-512.
+template <typename TPass, typename TStep>
+KOLVANTA_AVX512_FUNCTION void RunCompiledForAvx512(TPass& Pass, TWorker& Worker) {
+    Pass.template Run<TStep>(Worker);
+}
+#endif
 
 // The pass's run with the portable step, in a function of its own as the
 // AVX2 one is: inlined into the guard below, its scan loop shares a
@@ -75,6 +82,12 @@ template <typename TPass, typename TStep>
 // each step, and records what makes it fail.
 template <typename TPass> void RunGuarded(TPass& Pass, TWorker& Worker, TBlockStep Step) {
     try {
+#if KOLVANTA_AVX512_STEP
+        if (Step == TBlockStep::Avx512) {
+            RunCompiledForAvx512<TPass, TAvx512Step>(Pass, Worker);
+            return;
+        }
+#endif
 #if KOLVANTA_AVX2_STEP
         if (Step == TBlockStep::Avx2) {
             RunCompiledForAvx2<TPass, TAvx2Step>(Pass, Worker);

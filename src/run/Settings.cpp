@@ -146,6 +146,8 @@ TEnvironmentSettings ParseEnvironment(const TEnvironmentText& Text) {
     if (Text.Cpu) {
         if (*Text.Cpu == "baseline") {
             Settings.Step = TBlockStep::Baseline;
+        } else if (*Text.Cpu == "avx2") {
+            Settings.Step = TBlockStep::Avx2;
         } else {
             Settings.RejectedCpu = Text.Cpu;
         }
@@ -202,7 +204,7 @@ std::string CpuWarning(const TEnvironmentSettings& Settings) {
     if (!Settings.RejectedCpu) {
         return std::string();
     }
-    return SettingWarning(CpuVariable, *Settings.RejectedCpu, "is not baseline",
+    return SettingWarning(CpuVariable, *Settings.RejectedCpu, "is neither baseline nor avx2",
                           "the fastest step this processor runs is used.");
 }
 

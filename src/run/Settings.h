@@ -56,7 +56,7 @@ struct TEnvironmentSettings {
     // False only for KOLVANTA_PROGRESS=0.
     bool Progress = true;
     std::optional<std::string> RejectedProgress;
-    // Baseline for KOLVANTA_CPU=baseline, otherwise Chosen.
+    // Baseline for KOLVANTA_CPU=baseline, Avx2 for avx2, otherwise Chosen.
     TBlockStep Step = TBlockStep::Chosen;
     std::optional<std::string> RejectedCpu;
     // True for KOLVANTA_QUOTES=csv; none, like unset, leaves it false.

@@ -335,8 +335,8 @@ inline TScanResult ScanQuotedKinds(TLineScanner& Scanner, std::uint64_t Pos, std
 // The quoted kinds out of the way of the framing kinds, which the callers
 // of ScanLines inline as if there were no others; the passes' sinks have
 // them compiled in a unit of their own (convert/QuotedScans.h). With the
-// AVX2 step they run in a function compiled for AVX2, so that the loop
-// inlined into it is compiled so too (convert/WorkerPool.h).
+// AVX2 or AVX-512 step they run in a function compiled for it, so that the
+// loop inlined into it is compiled so too (convert/WorkerPool.h).
 template <typename TStep, typename TSink>
 [[gnu::noinline]] TScanResult ScanQuotedLines(TLineScanner& Scanner, std::uint64_t Pos,
                                               std::uint64_t To, std::uint64_t MaxRecords,
@@ -353,13 +353,24 @@ ScanQuotedLinesAvx2(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
     return ScanQuotedKinds<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
 }
 #endif
+#if KOLVANTA_AVX512_STEP
+// TStep is TAvx512Step, named by the parameter as above.
+template <typename TStep, typename TSink>
+[[gnu::noinline]] KOLVANTA_AVX512_FUNCTION TScanResult
+ScanQuotedLinesAvx512(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
+                      std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
+    return ScanQuotedKinds<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
+}
+#endif
 
 // The quoted kinds for the block step TStep.
 template <typename TStep, typename TSink>
 inline TScanResult ScanQuotedLinesWith(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
                                        std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
-#if KOLVANTA_AVX2_STEP
-    if constexpr (std::is_same_v<TStep, TAvx2Step>) {
+#if KOLVANTA_AVX2_STEP && KOLVANTA_AVX512_STEP
+    if constexpr (std::is_same_v<TStep, TAvx512Step>) {
+        return ScanQuotedLinesAvx512<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
+    } else if constexpr (std::is_same_v<TStep, TAvx2Step>) {
         return ScanQuotedLinesAvx2<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
     } else {
         return ScanQuotedLines<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);

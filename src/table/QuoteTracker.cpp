@@ -329,4 +329,12 @@ KOLVANTA_AVX2_FUNCTION void AdvanceQuoteRun(const TQuoteTracker& Tracker, TQuote
     AdvanceRun<TAvx2Step>(Tracker, Run, Span, StopAtLine);
 }
 #endif
+
+#if KOLVANTA_AVX512_STEP
+KOLVANTA_AVX512_FUNCTION void AdvanceQuoteRun(const TQuoteTracker& Tracker, TQuoteRun& Run,
+                                              const TQuoteSpan& Span, bool StopAtLine,
+                                              TAvx512Step) {
+    AdvanceRun<TAvx512Step>(Tracker, Run, Span, StopAtLine);
+}
+#endif
 } // namespace kolvanta

@@ -94,6 +94,10 @@ void AdvanceQuoteRun(const TQuoteTracker& Tracker, TQuoteRun& Run, const TQuoteS
 KOLVANTA_AVX2_FUNCTION void AdvanceQuoteRun(const TQuoteTracker& Tracker, TQuoteRun& Run,
                                             const TQuoteSpan& Span, bool StopAtLine, TAvx2Step);
 #endif
+#if KOLVANTA_AVX512_STEP
+KOLVANTA_AVX512_FUNCTION void AdvanceQuoteRun(const TQuoteTracker& Tracker, TQuoteRun& Run,
+                                              const TQuoteSpan& Span, bool StopAtLine, TAvx512Step);
+#endif
 
 // The first byte in [At, End) of Bytes that is B1, B2, B3 or B4, or End:
 // blocks of 64 at a time, read up to 63 bytes past End.

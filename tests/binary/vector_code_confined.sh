@@ -1,10 +1,13 @@
 #!/bin/sh
 # The program runs on any x86-64: instructions beyond its target (AVX, AVX2,
 # BMI) may stand only in the functions built for a processor that has them,
-# whose names end in Avx2, and in the template instantiations for the AVX2
-# block step, which only those call. Anywhere else they would run on every
-# processor; an inline function compiled for AVX2 in one place and kept by
-# the linker for all is the usual way for that to happen.
+# whose names end in Avx2 or Avx512, and in the template instantiations for
+# the AVX2 and AVX-512 block steps, which only those call. Those of AVX-512
+# (a zmm register, a mask register k0 to k7, a vector register above 15)
+# may stand only in the AVX-512 ones. Anywhere else they would run on
+# processors without them; an inline function compiled for a wider
+# processor in one place and kept by the linker for all is the usual way
+# for that to happen.
 #
 #   vector_code_confined.sh OBJDUMP PROGRAM
 #
@@ -33,14 +36,17 @@ awk '
     Code = substr($0, Split + 1)
     Mnemonic = Code
     sub(/[ \t].*/, "", Mnemonic)
-    if (Mnemonic !~ /^v/ && Code !~ /[yz]mm/ &&
+    Wide = Mnemonic ~ /^k/ || Code ~ /zmm|%k[0-7]|[xyz]mm(1[6-9]|2[0-9]|3[01])/
+    if (!Wide && Mnemonic !~ /^v/ && Code !~ /[yz]mm/ &&
         Mnemonic !~ /^(andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx|lzcnt|popcnt|movbe)$/)
         next
-    if (Function ~ /Avx2\(/ || Function ~ /TAvx2Step/) { Confined++; next }
+    ForAvx512 = Function ~ /Avx512\(/ || Function ~ /TAvx512Step/
+    if (ForAvx512 && Wide) { Wider++; next }
+    if (ForAvx512 || (!Wide && (Function ~ /Avx2\(/ || Function ~ /TAvx2Step/))) { Confined++; next }
     if (!(Function in Seen)) { Seen[Function] = 1; print "outside: " Function " " Code }
     Outside++
 }
 END {
-    printf "%d such instructions in the AVX2 functions, %d elsewhere\n", Confined, Outside
+    printf "%d AVX, AVX2 or BMI instructions in the AVX2 and AVX-512 functions, %d AVX-512 ones in the AVX-512 functions, %d elsewhere\n", Confined, Wider, Outside
     exit Outside > 0 ? 1 : 0
 }' "$Listing"

@@ -16,6 +16,7 @@ namespace kolvanta {
 namespace {
 using testing_support::ConvertCut;
 using testing_support::ReadFileBytes;
+using testing_support::TCopiedFile;
 using testing_support::TCut;
 using testing_support::TScratchDir;
 using testing_support::WriteFileBytes;
@@ -72,9 +73,9 @@ const TCase Cases[] = {
      "  x  \r\n-42  \r\n"},
 };
 
-// Both block steps; the AVX2 one runs as the portable one where the
-// processor lacks it.
-constexpr TBlockStep Steps[] = {TBlockStep::Baseline, TBlockStep::Avx2};
+// Every block step; one the processor lacks runs as the next one down that
+// it has.
+constexpr TBlockStep Steps[] = {TBlockStep::Baseline, TBlockStep::Avx2, TBlockStep::Avx512};
 
 void ExpectConverts(const TCase& Case, const TByteSource& Source, const TCut& Cut,
                     TBlockStep Step) {
@@ -91,22 +92,21 @@ TEST(ConvertSource, GivesTheSameTableWhereverChunksWindowsAndBuffersCut) {
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         const std::filesystem::path Path = Scratch.Dir() / "input.csv";
-        ASSERT_TRUE(WriteFileBytes(Path, Case.Input));
+        const TCopiedFile ReadOnce(Path, Case.Input);
+        ASSERT_TRUE(ReadOnce.Written);
+        ASSERT_EQ(ReadOnce.Opened, TextResult::Ok);
         TextStream In;
         ASSERT_EQ(OpenForReading(In, Path.string()), TextResult::Ok);
-        TextStream ReadOnce;
-        ASSERT_EQ(OpenForReading(ReadOnce, Path.string()), TextResult::Ok);
-        TInputCopy Copy;
-        const TByteSource Copied = CopyInput(ReadOnce, Copy);
-        CloseStream(ReadOnce);
         for (const TCut& Cut : Cuts) {
             SCOPED_TRACE(testing::Message()
                          << "chunk " << Cut.Chunk << ", window " << Cut.Window << ", buffer "
                          << Cut.Buffer << ", threads " << Cut.Threads);
             for (const TBlockStep Step : Steps) {
-                SCOPED_TRACE(Step == TBlockStep::Avx2 ? "AVX2 step" : "baseline step");
+                SCOPED_TRACE(Step == TBlockStep::Avx512 ? "AVX-512 step"
+                             : Step == TBlockStep::Avx2 ? "AVX2 step"
+                                                        : "baseline step");
                 ExpectConverts(Case, FileSource(In.Handle, Case.Input.size()), Cut, Step);
-                ExpectConverts(Case, Copied, Cut, Step);
+                ExpectConverts(Case, ReadOnce.Source, Cut, Step);
             }
         }
         CloseStream(In);
@@ -125,7 +125,7 @@ std::string ConvertWith(const TByteSource& Source, char Separator, TBlockStep St
 // and plain text, so that piece ends fall on every byte of a block and on
 // both sides of its halves; cut at a semicolon, at a tab, which is a blank,
 // and at the last and the first byte of a no-break space.
-TEST(ConvertSource, BothBlockStepsGiveTheSameBytes) {
+TEST(ConvertSource, EveryBlockStepGivesTheSameBytes) {
     const std::string_view Bytes[] = {";",  ";", ";",  "\n",       "\r\n",         "\r",
                                       "\"", " ", "\t", "\xC2\xA0", "\xE2\x80\x83", "7",
                                       "-",  "x", "ab", "12"};
@@ -148,20 +148,24 @@ TEST(ConvertSource, BothBlockStepsGiveTheSameBytes) {
         for (const TCut& Cut : {Cuts[0], Cuts[3], Cuts[5]}) {
             SCOPED_TRACE(testing::Message() << "separator " << int(Separator) << ", chunk "
                                             << Cut.Chunk << ", window " << Cut.Window);
-            EXPECT_EQ(ConvertWith(Source, Separator, TBlockStep::Avx2, Cut),
-                      ConvertWith(Source, Separator, TBlockStep::Baseline, Cut));
+            const std::string Baseline = ConvertWith(Source, Separator, TBlockStep::Baseline, Cut);
+            EXPECT_EQ(ConvertWith(Source, Separator, TBlockStep::Avx2, Cut), Baseline);
+            if (ProcessorRunsAvx512()) {
+                EXPECT_EQ(ConvertWith(Source, Separator, TBlockStep::Avx512, Cut), Baseline);
+            }
         }
     }
     CloseStream(In);
 }
 
-TEST(UsableBlockStep, AStepTheProcessorLacksBecomesTheBaseline) {
+TEST(UsableBlockStep, AStepTheProcessorLacksBecomesTheNextOneDown) {
+    const TBlockStep Avx2OrLess = ProcessorRunsAvx2() ? TBlockStep::Avx2 : TBlockStep::Baseline;
+    const TBlockStep Best = ProcessorRunsAvx512() ? TBlockStep::Avx512 : Avx2OrLess;
     EXPECT_EQ(UsableBlockStep(TBlockStep::Baseline), TBlockStep::Baseline);
-    EXPECT_EQ(UsableBlockStep(TBlockStep::Avx2),
-              ProcessorRunsAvx2() ? TBlockStep::Avx2 : TBlockStep::Baseline);
+    EXPECT_EQ(UsableBlockStep(TBlockStep::Avx2), Avx2OrLess);
+    EXPECT_EQ(UsableBlockStep(TBlockStep::Avx512), Best);
     // Chosen is the best the processor runs, whatever the environment says.
-    EXPECT_EQ(UsableBlockStep(TBlockStep::Chosen),
-              ProcessorRunsAvx2() ? TBlockStep::Avx2 : TBlockStep::Baseline);
+    EXPECT_EQ(UsableBlockStep(TBlockStep::Chosen), Best);
 }
 
 // The input rewritten between the passes, its modification time put back

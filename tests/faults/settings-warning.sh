@@ -81,16 +81,19 @@ for Value in 0 1; do
     CheckEmptyStderr "$Scratch/stderr"
 done
 
-# KOLVANTA_CPU knows baseline alone; the table is the same either way.
-for Value in old BASELINE ''; do
+# KOLVANTA_CPU knows baseline and avx2; the table is the same whichever
+# step runs.
+for Value in old BASELINE AVX2 avx512 ''; do
     RunProgram "$Work" "$Scratch" env KOLVANTA_CPU="$Value" "$Binary" small '*'
     ExpectConverted small 3
-    ExpectWarning KOLVANTA_CPU "$Value" "is not baseline" \
+    ExpectWarning KOLVANTA_CPU "$Value" "is neither baseline nor avx2" \
         "the fastest step this processor runs is used."
 done
-RunProgram "$Work" "$Scratch" env KOLVANTA_CPU=baseline "$Binary" large '*'
-ExpectConverted large 80000
-CheckEmptyStderr "$Scratch/stderr"
+for Value in baseline avx2; do
+    RunProgram "$Work" "$Scratch" env KOLVANTA_CPU=$Value "$Binary" large '*'
+    ExpectConverted large 80000
+    CheckEmptyStderr "$Scratch/stderr"
+done
 
 # KOLVANTA_QUOTES knows csv and none; the small table holds no quote and
 # so is the same either way. A quoted value never closed converts, with one

@@ -131,9 +131,9 @@ TEST(ParseEnvironment, ProgressIsOffOnlyForZero) {
     }
 }
 
-TEST(ParseEnvironment, CpuKnowsBaselineAlone) {
+TEST(ParseEnvironment, CpuKnowsBaselineAndAvx2) {
     const std::string NotBaseline =
-        "\" is not baseline; the fastest step this processor runs is used.";
+        "\" is neither baseline nor avx2; the fastest step this processor runs is used.";
     struct TCase {
         std::optional<std::string> Text;
         TBlockStep Step;
@@ -142,7 +142,11 @@ TEST(ParseEnvironment, CpuKnowsBaselineAlone) {
     const TCase Cases[] = {
         {std::nullopt, TBlockStep::Chosen, ""},
         {"baseline", TBlockStep::Baseline, ""},
+        {"avx2", TBlockStep::Avx2, ""},
         {"BASELINE", TBlockStep::Chosen, "Warning: KOLVANTA_CPU=\"BASELINE" + NotBaseline},
+        {"AVX2", TBlockStep::Chosen, "Warning: KOLVANTA_CPU=\"AVX2" + NotBaseline},
+        {"avx512", TBlockStep::Chosen, "Warning: KOLVANTA_CPU=\"avx512" + NotBaseline},
+        {"avx2 ", TBlockStep::Chosen, "Warning: KOLVANTA_CPU=\"avx2 " + NotBaseline},
         {"old", TBlockStep::Chosen, "Warning: KOLVANTA_CPU=\"old" + NotBaseline},
         {"", TBlockStep::Chosen, "Warning: KOLVANTA_CPU=\"" + NotBaseline},
     };
