@@ -67,7 +67,6 @@ void StartFormatter(TLineFormatter& Formatter, const TCellStart* Cells, std::siz
     Formatter.Used = 0;
     Formatter.Output = &Output;
     Formatter.InLine = false;
-    Formatter.Whole = false;
     Formatter.WholeLine = nullptr;
     Formatter.LineDone = 0;
 }
@@ -102,8 +101,8 @@ void StartLine(TLineFormatter& Formatter) {
     if (Length > Left && Length <= Formatter.Capacity) {
         FlushFormatter(Formatter);
     }
-    Formatter.Whole = Length <= Formatter.Capacity - Formatter.Used;
-    if (Formatter.Whole) {
+    Formatter.WholeLine = nullptr;
+    if (Length <= Formatter.Capacity - Formatter.Used) {
         Formatter.WholeLine = Formatter.Buffer.get() + Formatter.Used;
         std::memset(Formatter.WholeLine, ' ', static_cast<std::size_t>(Formatter.LineBody));
     }
@@ -120,7 +119,7 @@ void TakeValueApart(TLineFormatter& Formatter, std::size_t ValueColumn, std::str
     if (!PlaceValue(Formatter.Cells, ValueColumn, Value.size(), At)) {
         ThrowChanged();
     }
-    if (Formatter.Whole) {
+    if (Formatter.WholeLine != nullptr) {
         CopyScannedValue(Formatter.WholeLine + At, Value);
     } else {
         PutBlanks(Formatter, At - Formatter.LineDone);
@@ -144,7 +143,7 @@ void TLineFormatter::TakeLongValue(std::size_t ValueColumn, TLongValueText& Text
     if ((Cell & NumericColumn) != 0 && !PlaceValue(Cells, ValueColumn, LongValueLength(Text), At)) {
         ThrowChanged();
     }
-    if (!Whole) {
+    if (WholeLine == nullptr) {
         PutBlanks(*this, At - LineDone);
     }
     std::string_view Piece;
@@ -152,14 +151,14 @@ void TLineFormatter::TakeLongValue(std::size_t ValueColumn, TLongValueText& Text
         if (Piece.size() > CellEnd - At) {
             ThrowChanged();
         }
-        if (Whole) {
-            std::memcpy(Buffer.get() + Used + At, Piece.data(), Piece.size());
+        if (WholeLine != nullptr) {
+            std::memcpy(WholeLine + At, Piece.data(), Piece.size());
         } else {
             PutBytes(*this, Piece.data(), Piece.size());
         }
         At += Piece.size();
     }
-    if (!Whole) {
+    if (WholeLine == nullptr) {
         LineDone = At;
     }
 }
@@ -172,8 +171,8 @@ void TLineFormatter::EndRecord(std::size_t ValueCount) {
         StartLine(*this);
     }
     // Whatever columns are left hold empty values, and the last gap.
-    if (Whole) {
-        char* const Out = Buffer.get() + Used + LineBody;
+    if (WholeLine != nullptr) {
+        char* const Out = WholeLine + LineBody;
         std::memcpy(Out, OutputLineBreak.data(), OutputLineBreak.size());
         Used += static_cast<std::size_t>(LineBody) + OutputLineBreak.size();
     } else {

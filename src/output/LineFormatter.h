@@ -44,16 +44,14 @@ struct TLineFormatter {
     TLineOutput* Output = nullptr;
 
     // The line being formatted. A line that fits in the buffer is blanked
-    // there whole when it begins (Whole), and each value is copied to its
-    // place in it; the buffer takes the line at its end. A longer line goes
-    // out in pieces, LineDone its bytes so far.
+    // there whole when it begins, WholeLine its first byte, and each value
+    // is copied to its place in it; the buffer takes the line at its end.
+    // WholeLine is null for a longer line, which goes out in pieces,
+    // LineDone its bytes so far; a value of a whole line reads nothing
+    // else but the cells.
     bool InLine = false;
-    bool Whole = false;
-    std::uint64_t LineDone = 0;
-    // The line's first byte in the buffer while it is there whole, else
-    // null: the one field a value of such a line needs besides the cells,
-    // kept apart so that the hot way reads no other state.
     char* WholeLine = nullptr;
+    std::uint64_t LineDone = 0;
 
     void TakeValue(std::size_t ValueColumn, std::string_view Value);
     // A value longer than the window, copied to its cell piece by piece; a
