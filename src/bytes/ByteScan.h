@@ -226,7 +226,10 @@ struct TAvx512Step {
 
 // Bit I set when byte I of the 64 at Block ends a line or is Byte (a
 // separator): the block form of IsLineEnd, in the block step TStep.
-template <typename TStep> inline std::uint64_t MatchLineEndsOr(const char* Block, char Byte) {
+// Always inlined, so that a caller compiled for the step can inline the
+// step's block test too.
+template <typename TStep>
+[[gnu::always_inline]] inline std::uint64_t MatchLineEndsOr(const char* Block, char Byte) {
     return TStep::MatchBlock(Block, Byte, '\n', '\r', CtrlZ);
 }
 

@@ -27,18 +27,17 @@ void GrowColumns(TColumnMeasure& Measure, std::size_t Column);
 // room of its own, for the integer test.
 void MeasureLongValue(TColumnState& Column, TLongValueText& Text);
 
+struct TMeasureCursor;
+
 // The sink of the measuring pass: the columns that have held a non-empty
 // value so far, and the largest value count.
 struct TColumnMeasure {
     TColumnList Columns;
     std::size_t ColumnCount = 0;
 
-    void TakeValue(std::size_t Column, std::string_view Value) {
-        if (Column >= Columns.size()) {
-            GrowColumns(*this, Column);
-        }
-        MeasureValue(Columns[Column], Value);
-    }
+    void TakeValue(std::size_t Column, std::string_view Value);
+    // The scan's cursor over a run of plain pieces (table/LineScanner.h).
+    TMeasureCursor PlainCursor();
     void TakeLongValue(std::size_t Column, TLongValueText& Text) {
         if (Column >= Columns.size()) {
             GrowColumns(*this, Column);
@@ -47,4 +46,37 @@ struct TColumnMeasure {
     }
     void EndRecord(std::size_t ValueCount) { ColumnCount = std::max(ColumnCount, ValueCount); }
 };
+// The columns as a run of values needs them, copied out of the measure so
+// that they stay in registers. It refuses a value beyond them, for which
+// the list must grow.
+struct TMeasureCursor {
+    TColumnMeasure& Measure;
+    TColumnState* Columns;
+    std::size_t Size;
+    std::size_t ColumnCount;
+
+    bool TakeValue(std::size_t Column, std::string_view Value) {
+        if (Column >= Size) {
+            return false;
+        }
+        MeasureValue(Columns[Column], Value);
+        return true;
+    }
+    bool EndRecord(std::size_t ValueCount) {
+        ColumnCount = std::max(ColumnCount, ValueCount);
+        return true;
+    }
+    void Close() { Measure.ColumnCount = ColumnCount; }
+};
+
+inline TMeasureCursor TColumnMeasure::PlainCursor() {
+    return {*this, Columns.data(), Columns.size(), ColumnCount};
+}
+
+inline void TColumnMeasure::TakeValue(std::size_t Column, std::string_view Value) {
+    if (Column >= Columns.size()) {
+        GrowColumns(*this, Column);
+    }
+    MeasureValue(Columns[Column], Value);
+}
 } // namespace kolvanta

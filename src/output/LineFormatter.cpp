@@ -104,7 +104,7 @@ void StartLine(TLineFormatter& Formatter) {
     Formatter.WholeLine = nullptr;
     if (Length <= Formatter.Capacity - Formatter.Used) {
         Formatter.WholeLine = Formatter.Buffer.get() + Formatter.Used;
-        std::memset(Formatter.WholeLine, ' ', static_cast<std::size_t>(Formatter.LineBody));
+        BlankLineBody(Formatter.WholeLine, Formatter.LineBody);
     }
 }
 
@@ -172,8 +172,7 @@ void TLineFormatter::EndRecord(std::size_t ValueCount) {
     }
     // Whatever columns are left hold empty values, and the last gap.
     if (WholeLine != nullptr) {
-        char* const Out = WholeLine + LineBody;
-        std::memcpy(Out, OutputLineBreak.data(), OutputLineBreak.size());
+        EndWholeLine(WholeLine, LineBody);
         Used += static_cast<std::size_t>(LineBody) + OutputLineBreak.size();
     } else {
         PutBlanks(*this, LineBody - LineDone);

@@ -31,6 +31,8 @@ struct TLineOutput {
     ~TLineOutput() = default;
 };
 
+struct TFormatterCursor;
+
 struct TLineFormatter {
     // ColumnCount + 1 entries.
     const TCellStart* Cells = nullptr;
@@ -54,6 +56,8 @@ struct TLineFormatter {
     std::uint64_t LineDone = 0;
 
     void TakeValue(std::size_t ValueColumn, std::string_view Value);
+    // The scan's cursor over a run of plain pieces (table/LineScanner.h).
+    TFormatterCursor PlainCursor();
     // A value longer than the window, copied to its cell piece by piece; a
     // numeric cell asks its length first, for the blanks in front of it.
     void TakeLongValue(std::size_t ValueColumn, TLongValueText& Text);
@@ -83,16 +87,21 @@ void StartLine(TLineFormatter& Formatter);
 void TakeValueApart(TLineFormatter& Formatter, std::size_t ValueColumn, std::string_view Value);
 
 // Copies Value, a scanned one, to Out in the line's buffer. It is followed
-// by ValuePadding readable bytes, so a short one goes in one fixed-size
-// copy; the bytes copied after it lie in the blanks of this line or past
-// its body, and are blanked again.
+// by ValuePadding readable bytes, so it goes in fixed-size copies of that
+// many bytes, one for most values; the bytes copied after it lie in the
+// blanks of this line or past its body, and are blanked again. No library
+// call: the scan's loop that copies values keeps its state in registers.
 inline void CopyScannedValue(char* Out, std::string_view Value) {
-    if (Value.size() <= ValuePadding) {
-        std::memcpy(Out, Value.data(), ValuePadding);
-        std::memcpy(Out + Value.size(), SixteenBlanks, ValuePadding);
-    } else {
-        CopyValueBytes(Out, Value);
+    const std::size_t Size = Value.size();
+    std::memcpy(Out, Value.data(), ValuePadding);
+    for (std::size_t At = ValuePadding; At < Size; At += ValuePadding) {
+        std::memcpy(Out + At, Value.data() + At, ValuePadding);
     }
+    // In two words of blanks: the compiler builds a vector of them anew
+    // for every value.
+    constexpr std::uint64_t EightBlanks = 0x2020202020202020;
+    std::memcpy(Out + Size, &EightBlanks, sizeof EightBlanks);
+    std::memcpy(Out + Size + sizeof EightBlanks, &EightBlanks, sizeof EightBlanks);
 }
 
 // Gives the formatter a buffer of Capacity bytes, unless it has one of
@@ -114,13 +123,87 @@ void ReleaseFormatter(TLineFormatter& Formatter);
 
 // Hands on what waits in the buffer.
 void FlushFormatter(TLineFormatter& Formatter);
+// Blanks the Body bytes of a line that begins at Line in the buffer, whose
+// line break follows; up to ValuePadding - 1 bytes after the body may be
+// blanked too.
+inline void BlankLineBody(char* Line, std::uint64_t Body) {
+    // In stores of sixteen blanks, not a library call, as for the values.
+    for (std::uint64_t At = 0; At < Body; At += ValuePadding) {
+        std::memcpy(Line + At, SixteenBlanks, ValuePadding);
+    }
+}
+
+// Writes the line break of a whole line whose body is Body bytes.
+inline void EndWholeLine(char* Line, std::uint64_t Body) {
+    std::memcpy(Line + Body, OutputLineBreak.data(), OutputLineBreak.size());
+}
+
+// The formatter as a run of values and records that each fit in a line
+// whole in the buffer sees it, copied out, so that it stays in registers
+// while value bytes are stored in the buffer. A line begins here when it
+// fits in the room left; a value or a record end that needs more (the
+// buffer handed on, a line in pieces, a changed input) is refused, for
+// TakeValueApart or EndRecord.
+struct TFormatterCursor {
+    TLineFormatter& Formatter;
+    const TCellStart* Cells;
+    std::size_t ColumnCount;
+    char* Line;
+    bool InLine;
+    std::size_t Used;
+
+    bool TakeValue(std::size_t ValueColumn, std::string_view Value) {
+        if (Line == nullptr && !StartLine()) {
+            return false;
+        }
+        if (ValueColumn >= ColumnCount) {
+            return false;
+        }
+        // Columns passed over hold empty values: their cells stay blank.
+        std::uint64_t At = 0;
+        if (!PlaceValue(Cells, ValueColumn, Value.size(), At)) {
+            ThrowChanged();
+        }
+        CopyScannedValue(Line + At, Value);
+        return true;
+    }
+    bool EndRecord(std::size_t ValueCount) {
+        if ((Line == nullptr && !StartLine()) || ValueCount > ColumnCount) {
+            return false;
+        }
+        EndWholeLine(Line, Formatter.LineBody);
+        Used += static_cast<std::size_t>(Formatter.LineBody) + OutputLineBreak.size();
+        Line = nullptr;
+        InLine = false;
+        return true;
+    }
+    // Begins a line whole in the buffer, where the room left holds it.
+    bool StartLine() {
+        if (InLine || Formatter.LineBody + OutputLineBreak.size() > Formatter.Capacity - Used) {
+            return false;
+        }
+        Line = Formatter.Buffer.get() + Used;
+        BlankLineBody(Line, Formatter.LineBody);
+        InLine = true;
+        return true;
+    }
+    void Close() {
+        Formatter.Used = Used;
+        Formatter.WholeLine = Line;
+        Formatter.InLine = InLine;
+    }
+};
+
+inline TFormatterCursor TLineFormatter::PlainCursor() {
+    return {*this, Cells, ColumnCount, WholeLine, InLine, Used};
+}
+
 inline void TLineFormatter::TakeValue(std::size_t ValueColumn, std::string_view Value) {
     char* const Line = WholeLine;
     if (Line == nullptr || ValueColumn >= ColumnCount) {
         TakeValueApart(*this, ValueColumn, Value);
         return;
     }
-    // Columns passed over hold empty values: their cells stay blank.
     std::uint64_t At = 0;
     if (!PlaceValue(Cells, ValueColumn, Value.size(), At)) {
         ThrowChanged();

@@ -45,6 +45,7 @@
 #include "table/ScanWindow.h"
 #include "table/ValueCleaner.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -90,53 +91,199 @@ TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t T
 bool FindFirstLine(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, bool AtLineStart,
                    std::uint64_t MaxRecords, std::uint64_t& Pos, TScanResult& Result);
 
+// The values of a line's record: its pieces up to the last that is not
+// blank, Column of them with PendingBlank blank ones after them. A blank
+// separator goes with the trailing blanks of the line, and so do all blank
+// pieces at its end; otherwise only a separator at the very end adds no
+// empty value.
+inline std::size_t RecordValues(bool BlankSeparator, std::size_t Column, std::size_t PendingBlank) {
+    return BlankSeparator || PendingBlank == 0 ? Column : Column + PendingBlank - 1;
+}
+
+// What TakePlainPieces hands values and record ends to. A sink may give it
+// a cursor of its own (a member PlainCursor()): a local copy of what its
+// values need, which stays in registers across the run although the
+// values' bytes are stored through char pointers. The cursor's
+//   TakeValue(Column, Value)  takes the value as the sink's would, or
+//       refuses it (false) when it would need a call; the piece then goes
+//       the scan's general way, to the sink's own TakeValue, and the run
+//       ends
+//   EndRecord(ValueCount)     ends the record as the sink's would, or
+//       refuses (false), and the sink's own EndRecord ends it
+//   Close()                   gives the sink back what the cursor changed
+// A cursor lives for one run; after Close the sink is as if its own
+// members had taken what the cursor took.
+template <typename TSink> struct TSinkCursor {
+    TSink& Sink;
+    bool TakeValue(std::size_t Column, std::string_view Value) {
+        Sink.TakeValue(Column, Value);
+        return true;
+    }
+    bool EndRecord(std::size_t ValueCount) {
+        Sink.EndRecord(ValueCount);
+        return true;
+    }
+    void Close() {}
+};
+
+template <typename TSink> inline auto PlainCursor(TSink& Sink) {
+    if constexpr (requires { Sink.PlainCursor(); }) {
+        return Sink.PlainCursor();
+    } else {
+        return TSinkCursor<TSink>{Sink};
+    }
+}
+
+// How a run of plain pieces ended (TakePlainPieces).
+enum class TPlainEnd {
+    // In front of a piece that the whole scan must take.
+    Piece,
+    // With the last piece of a line taken; the line's record is not ended.
+    Line,
+    // After one or more whole lines, their records ended, at a line start.
+    Lines,
+};
+
+// What a run of plain pieces needs to know of the scan besides the window:
+// where no more lines are to begin, and the separator's blanks.
+struct TPlainScan {
+    const TSeparatorInBlanks& InBlanks;
+    bool BlankSeparator;
+    // Input offset from which no line is to be taken, and the records that
+    // may be taken at most in all.
+    std::uint64_t To;
+    std::uint64_t MaxRecords;
+};
+
 // The pieces of a line from window index At on that need nothing but their
 // value handed over: each ends inside the window, cannot stand in a blank,
 // and is empty or has plain edges (HasPlainEdges). These are most pieces
-// by far, taken here in a loop whose little state stays in registers, up to
-// and including the piece that the line's end ends; Ended is then set.
-// Stops in front of any other piece end, which the whole scan takes: the
-// window's end, a piece to trim or unquote, a separator that may stand in a
-// blank. Returns the last piece end taken.
+// by far, taken here in a loop whose little state stays in registers,
+// together with the records of the lines they make up, line after line.
+// Stops (TPlainEnd) in front of any other piece end, which the whole scan
+// takes: the window's end, a piece to trim or unquote, a separator that may
+// stand in a blank, a value or record end the cursor refuses; after a line
+// that a Ctrl-Z ends or whose record the cursor will not end; or at a line
+// start where the scan is to end or that needs a look at its blanks.
+// Returns the last piece end taken, the line end of the last line taken
+// when it stopped after a line. Records counts the records ended.
 // The separator must be one that separates.
 template <TBlankMeet Meet, typename TStep, typename TSink>
-inline std::size_t TakePlainPieces(TWindowView& View, const TSeparatorInBlanks& InBlanks,
-                                   std::size_t& At, std::size_t& Column, std::size_t& PendingBlank,
-                                   TSink& Sink, bool& Ended) {
+[[gnu::always_inline]] inline std::size_t
+TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, std::size_t& Column,
+                  std::size_t& PendingBlank, std::uint64_t& Records, TSink& Sink, TPlainEnd& End) {
+    const char* const Bytes = ViewOf.Bytes;
+    const std::size_t Size = ViewOf.Size;
+    const char Separator = ViewOf.Separator;
+    // Lines begin before this window index, if at all.
+    const std::size_t LinesBefore =
+        Scan.To <= ViewOf.Start
+            ? 0
+            : static_cast<std::size_t>(std::min<std::uint64_t>(Scan.To - ViewOf.Start, Size));
+    TWindowView View = ViewOf;
     std::size_t Here = At;
     std::size_t Taken = Column;
     std::size_t Blanks = PendingBlank;
+    std::uint64_t Count = Records;
     std::size_t Hit = 0;
+    TPlainEnd Ending = TPlainEnd::Piece;
+    auto Cursor = PlainCursor(Sink);
     for (;;) {
         Hit = TakePieceEnd<TStep>(View);
-        if (Hit == View.Size) {
+        if (Hit == Size) {
             break;
         }
         if constexpr (Meet != TBlankMeet::Apart) {
-            if (MayStandInBlank<Meet>(InBlanks, View, Here, Hit)) {
+            if (MayStandInBlank<Meet>(Scan.InBlanks, View, Here, Hit)) {
                 break;
             }
         }
         if (Hit == Here) {
             ++Blanks;
-        } else if (HasPlainEdges(View.Bytes[Here], View.Bytes[Hit - 1])) {
-            Taken += Blanks;
+        } else if (HasPlainEdges(Bytes[Here], Bytes[Hit - 1]) &&
+                   Cursor.TakeValue(Taken + Blanks, std::string_view(Bytes + Here, Hit - Here))) {
+            Taken += Blanks + 1;
             Blanks = 0;
-            Sink.TakeValue(Taken, std::string_view(View.Bytes + Here, Hit - Here));
-            ++Taken;
         } else {
             break;
         }
-        if (View.Bytes[Hit] != View.Separator) {
-            Ended = true;
+        const char Byte = Bytes[Hit];
+        if (Byte == Separator) {
+            Here = Hit + 1;
+            continue;
+        }
+        // The line ends at Hit.
+        Ending = TPlainEnd::Line;
+        if (Byte == CtrlZ) {
             break;
         }
+        const std::size_t Values = RecordValues(Scan.BlankSeparator, Taken, Blanks);
+        if (Values > 0) {
+            if (!Cursor.EndRecord(Values)) {
+                break;
+            }
+            ++Count;
+        }
+        Ending = TPlainEnd::Lines;
         Here = Hit + 1;
+        Taken = 0;
+        Blanks = 0;
+        if (Here >= LinesBefore || Count >= Scan.MaxRecords) {
+            break;
+        }
+        if constexpr (Meet != TBlankMeet::Apart) {
+            if ((PlainEdge[static_cast<unsigned char>(Bytes[Here])] & PlainStart) == 0) {
+                break;
+            }
+        }
+        Ending = TPlainEnd::Piece;
     }
+    Cursor.Close();
+    ViewOf.BlockBase = View.BlockBase;
+    ViewOf.Ends = View.Ends;
     At = Here;
     Column = Taken;
     PendingBlank = Blanks;
+    Records = Count;
+    End = Ending;
     return Hit;
+}
+
+// TakePlainPieces out of line, where no other state of the scan competes
+// for registers, in a function compiled for the block step, so that the
+// block test is inlined into the loop and nothing there is a call.
+#define KOLVANTA_PLAIN_PIECES(Name, Target)                                                        \
+    template <TBlankMeet Meet, typename TStep, typename TSink>                                     \
+    [[gnu::noinline]] Target std::size_t Name(                                                     \
+        TWindowView& View, const TPlainScan& Scan, std::size_t& At, std::size_t& Column,           \
+        std::size_t& PendingBlank, std::uint64_t& Records, TSink& Sink, TPlainEnd& End) {          \
+        return TakePlainPiecesIn<Meet, TStep>(View, Scan, At, Column, PendingBlank, Records, Sink, \
+                                              End);                                                \
+    }
+KOLVANTA_PLAIN_PIECES(TakePlainPiecesBaseline, )
+#if KOLVANTA_AVX2_STEP
+KOLVANTA_PLAIN_PIECES(TakePlainPiecesAvx2, KOLVANTA_AVX2_FUNCTION)
+#endif
+#if KOLVANTA_AVX512_STEP
+KOLVANTA_PLAIN_PIECES(TakePlainPiecesAvx512, KOLVANTA_AVX512_FUNCTION)
+#endif
+#undef KOLVANTA_PLAIN_PIECES
+
+template <TBlankMeet Meet, typename TStep, typename TSink>
+inline std::size_t TakePlainPieces(TWindowView& View, const TPlainScan& Scan, std::size_t& At,
+                                   std::size_t& Column, std::size_t& PendingBlank,
+                                   std::uint64_t& Records, TSink& Sink, TPlainEnd& End) {
+#if KOLVANTA_AVX2_STEP && KOLVANTA_AVX512_STEP
+    if constexpr (std::is_same_v<TStep, TAvx512Step>) {
+        return TakePlainPiecesAvx512<Meet, TStep>(View, Scan, At, Column, PendingBlank, Records,
+                                                  Sink, End);
+    } else if constexpr (std::is_same_v<TStep, TAvx2Step>) {
+        return TakePlainPiecesAvx2<Meet, TStep>(View, Scan, At, Column, PendingBlank, Records, Sink,
+                                                End);
+    }
+#endif
+    return TakePlainPiecesBaseline<Meet, TStep>(View, Scan, At, Column, PendingBlank, Records, Sink,
+                                                End);
 }
 
 // A piece longer than the window, from PieceStart, its value handed to the
@@ -155,9 +302,10 @@ template <typename TSink>
 // The scan of ScanLines from the line start Pos on.
 //
 // The loop over lines and pieces stays one function, with its slow ways
-// (a long piece, blanks around a separator inside one) called out, so that
-// its state stays in registers: this is the hottest code of the program.
-// It comes in a kind for each way the separator meets the blanks, so that
+// (a long piece, blanks around a separator inside one) called out. The
+// plain pieces, the hottest code of the program, and the lines made of
+// them it leaves to TakePlainPieces, whose loop has the registers to
+// itself. It comes in a kind for each way the separator meets the blanks, so that
 // the look at blanks around a separator costs the common kind nothing, and
 // in a kind for quoted values kept whole (Quoting Csv), whose look at a
 // piece's first byte the framing kind never makes.
@@ -175,6 +323,7 @@ template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
     // A separator that is also a line end never separates.
     const bool Separates = !IsLineEnd(Separator);
     const TSeparatorInBlanks& InBlanksOf = Scanner.InBlanks;
+    const TPlainScan PlainScan{InBlanksOf, Scanner.BlankSeparator, To, MaxRecords};
     TWindowView View;
     std::size_t At = ViewAt<TStep>(Scanner, Pos, View);
     bool Ended = false;
@@ -206,13 +355,19 @@ template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
                 }
             }
         }
+        bool LinesTaken = false;
         for (;;) {
-            bool PlainEnded = false;
+            TPlainEnd Plain = TPlainEnd::Piece;
             const std::size_t Hit =
-                Separates ? TakePlainPieces<Meet, TStep>(View, InBlanksOf, At, Column, PendingBlank,
-                                                         Sink, PlainEnded)
+                Separates ? TakePlainPieces<Meet, TStep>(View, PlainScan, At, Column, PendingBlank,
+                                                         Result.Records, Sink, Plain)
                           : TakePieceEnd<TStep>(View);
-            if (PlainEnded) {
+            if (Plain == TPlainEnd::Lines) {
+                // Their records are ended, and At is the next line's start.
+                LinesTaken = true;
+                break;
+            }
+            if (Plain == TPlainEnd::Line) {
                 // The line's last piece is taken, and Hit is its line end.
                 At = Hit + 1;
                 if (View.Bytes[Hit] == CtrlZ) {
@@ -300,12 +455,8 @@ template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
             }
             break;
         }
-        // A blank separator goes with the trailing blanks of the line, and
-        // so do all blank pieces at its end; otherwise only a separator at
-        // the very end adds no empty value.
-        const std::size_t Values =
-            Scanner.BlankSeparator || PendingBlank == 0 ? Column : Column + PendingBlank - 1;
-        if (Values > 0) {
+        const std::size_t Values = RecordValues(Scanner.BlankSeparator, Column, PendingBlank);
+        if (!LinesTaken && Values > 0) {
             ++Result.Records;
             Sink.EndRecord(Values);
         }

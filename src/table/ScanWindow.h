@@ -119,7 +119,9 @@ inline void ViewWindow(const TLineScanner& Scanner, std::size_t At, TWindowView&
 
 // The next piece end, taken off the bits; the window's size when there is
 // none in the window. The zero bytes after the window are no piece ends.
-template <typename TStep> inline std::size_t TakePieceEnd(TWindowView& View) {
+// Always inlined, as MatchLineEndsOr is, for the block test's sake.
+template <typename TStep>
+[[gnu::always_inline]] inline std::size_t TakePieceEnd(TWindowView& View) {
     while (View.Ends == 0) {
         View.BlockBase += 64;
         if (View.BlockBase >= View.Size) {
