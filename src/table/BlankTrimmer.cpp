@@ -2,30 +2,14 @@
 
 namespace kolvanta {
 namespace {
-// Every blank of two or three bytes is a well-formed, shortest UTF-8 form,
-// so matching these exact byte patterns decides blankness on its own: a
-// broken, overlong or out-of-range sequence never matches and so stops the
-// trimming, as does any other character.
+// Every blank of two or three bytes is a well-formed, shortest UTF-8 form
+// (IsLatinBlankTail, IsThreeByteBlank), so matching these exact byte
+// patterns decides blankness on its own: a broken, overlong or out-of-range
+// sequence never matches and so stops the trimming, as does any other
+// character.
 
 unsigned char ByteAt(std::string_view Text, std::size_t Pos) {
     return static_cast<unsigned char>(Text[Pos]);
-}
-
-// Second bytes after C2: the C1 controls U+0080 to U+009F and the no-break
-// space U+00A0.
-bool IsLatinBlankTail(unsigned char Byte) {
-    return Byte >= 0x80 && Byte <= 0xA0;
-}
-
-// Third bytes after E2 80: figure space U+2007, the direction marks U+200E
-// and U+200F, and the horizontal ellipsis U+2026.
-bool IsPunctuationBlankTail(unsigned char Byte) {
-    return Byte == 0x87 || Byte == 0x8E || Byte == 0x8F || Byte == 0xA6;
-}
-
-bool IsThreeByteBlank(unsigned char First, unsigned char Second, unsigned char Third) {
-    return (First == 0xE2 && Second == 0x80 && IsPunctuationBlankTail(Third)) ||
-           (First == 0xEF && Second == 0xBB && Third == 0xBF); // byte-order mark
 }
 
 // Byte length of the blank character that starts at Begin, 0 when the

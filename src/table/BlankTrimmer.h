@@ -38,6 +38,34 @@ inline bool AreVisibleAscii(std::uint64_t Word) {
            MatchBytes(Word, static_cast<char>(DeleteByte)) == 0;
 }
 
+// The blanks of two and three bytes, as exact byte patterns: each is a
+// well-formed, shortest UTF-8 form. Second bytes after C2: the C1 controls
+// U+0080 to U+009F and the no-break space U+00A0.
+inline constexpr bool IsLatinBlankTail(unsigned char Byte) {
+    return Byte >= 0x80 && Byte <= 0xA0;
+}
+// Third bytes after E2 80: figure space U+2007, the direction marks U+200E
+// and U+200F, and the horizontal ellipsis U+2026.
+inline constexpr bool IsPunctuationBlankTail(unsigned char Byte) {
+    return Byte == 0x87 || Byte == 0x8E || Byte == 0x8F || Byte == 0xA6;
+}
+inline constexpr bool IsThreeByteBlank(unsigned char First, unsigned char Second,
+                                       unsigned char Third) {
+    return (First == 0xE2 && Second == 0x80 && IsPunctuationBlankTail(Third)) ||
+           (First == 0xEF && Second == 0xBB && Third == 0xBF); // byte-order mark
+}
+
+// Whether some blank character begins with Byte, and whether some blank
+// ends with it: a piece whose first byte begins none and whose last byte
+// ends none loses nothing to trimming, whatever lies between.
+inline constexpr bool CanBeginBlank(unsigned char Byte) {
+    return IsAsciiBlank(Byte) || Byte == 0xC2 || Byte == 0xE2 || Byte == 0xEF;
+}
+inline constexpr bool CanEndBlank(unsigned char Byte) {
+    return IsAsciiBlank(Byte) || IsLatinBlankTail(Byte) || IsPunctuationBlankTail(Byte) ||
+           Byte == 0xBF;
+}
+
 // Returns the kept middle of Text as a view into it. Only the ends are
 // examined; a byte that is not part of a well-formed sequence stops trimming.
 std::string_view TrimBlanks(std::string_view Text);

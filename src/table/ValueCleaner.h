@@ -24,15 +24,19 @@ std::string_view UnquoteValue(std::string_view Value, char* Unquoted);
 std::string_view CleanValue(std::string_view Piece, char* Unquoted, bool& Blank);
 
 // How a byte at a piece's edge lets the piece be taken as it is: PlainEnd
-// for visible ASCII (21 to 7E), PlainStart for visible ASCII but the quote.
+// for a byte that ends no blank, PlainStart for one that begins no blank
+// and is not the quote. Visible ASCII is both (the quote PlainEnd only),
+// and so are most bytes of other characters: the letters of most scripts
+// begin and end with bytes that no blank has at that end.
 inline constexpr unsigned char PlainEnd = 1;
 inline constexpr unsigned char PlainStart = 2;
 inline constexpr std::array<unsigned char, 256> PlainEdge = [] {
     std::array<unsigned char, 256> Table{};
-    for (unsigned Byte = 0; Byte < 256; ++Byte) {
-        if (IsVisibleAscii(static_cast<unsigned char>(Byte))) {
-            Table[Byte] = Byte == '"' ? PlainEnd : PlainEnd | PlainStart;
-        }
+    for (unsigned Value = 0; Value < 256; ++Value) {
+        const auto Byte = static_cast<unsigned char>(Value);
+        Table[Byte] =
+            static_cast<unsigned char>((CanEndBlank(Byte) ? 0 : PlainEnd) |
+                                       (CanBeginBlank(Byte) || Byte == '"' ? 0 : PlainStart));
     }
     return Table;
 }();

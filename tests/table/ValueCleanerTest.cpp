@@ -1,6 +1,7 @@
 #include "table/ValueCleaner.h"
 
 #include "TestSupport.h"
+#include "table/BlankTrimmer.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -75,6 +76,43 @@ TEST(CleanPiece, AgreesWithCleanValueAtEveryEdge) {
             EXPECT_EQ(Blank, FullBlank);
         }
     }
+}
+// The plain edges come from the blank characters themselves: no blank of
+// one to three bytes begins with a byte marked PlainStart, none ends with
+// one marked PlainEnd, and no PlainStart byte is the quote, so a piece
+// with such edges keeps every byte through trimming and unquoting.
+TEST(PlainEdge, NoBlankBeginsOrEndsAtAPlainEdge) {
+    std::size_t PlainStarts = 0;
+    std::size_t PlainEnds = 0;
+    for (int Edge = 0; Edge < 256; ++Edge) {
+        const auto Byte = static_cast<char>(Edge);
+        const bool Starts = (PlainEdge[static_cast<unsigned char>(Byte)] & PlainStart) != 0;
+        const bool Ends = (PlainEdge[static_cast<unsigned char>(Byte)] & PlainEnd) != 0;
+        PlainStarts += Starts ? 1 : 0;
+        PlainEnds += Ends ? 1 : 0;
+        if (Starts) {
+            EXPECT_NE(Byte, '"');
+        }
+        for (int Second = 0; Second < 256 && (Starts || Ends); ++Second) {
+            for (int Third = 0; Third < 256; ++Third) {
+                const std::string Text = {Byte, static_cast<char>(Second),
+                                          static_cast<char>(Third)};
+                if (Starts && BlankLengthAt(Text) != 0) {
+                    ADD_FAILURE() << "a blank begins " << DescribeBytes(Text);
+                }
+                const std::string Before = {static_cast<char>(Second), static_cast<char>(Third),
+                                            Byte};
+                if (Ends && BlankLengthBefore(Before) != 0) {
+                    ADD_FAILURE() << "a blank ends " << DescribeBytes(Before);
+                }
+            }
+        }
+    }
+    // Visible ASCII and most bytes from 80 on are plain edges: all but C2,
+    // E2 and EF at the start, and at the end all but the 33 tails after C2
+    // (87, 8E and 8F among them), A6 and BF.
+    EXPECT_EQ(PlainStarts, (94u - 1u) + (128u - 3u));
+    EXPECT_EQ(PlainEnds, 94u + (128u - 33u - 2u));
 }
 } // namespace
 } // namespace kolvanta
