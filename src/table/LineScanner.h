@@ -172,42 +172,49 @@ template <TBlankMeet Meet, typename TStep, typename TSink>
 [[gnu::always_inline]] inline std::size_t
 TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, std::size_t& Column,
                   std::size_t& PendingBlank, std::uint64_t& Records, TSink& Sink, TPlainEnd& End) {
+    // The loop walks pointers, not window indexes: one register less for
+    // the window's start, which only the way out needs.
     const char* const Bytes = ViewOf.Bytes;
-    const std::size_t Size = ViewOf.Size;
+    const char* const WindowEnd = Bytes + ViewOf.Size;
     const char Separator = ViewOf.Separator;
-    // Lines begin before this window index, if at all.
-    const std::size_t LinesBefore =
-        Scan.To <= ViewOf.Start
-            ? 0
-            : static_cast<std::size_t>(std::min<std::uint64_t>(Scan.To - ViewOf.Start, Size));
-    TWindowView View = ViewOf;
-    std::size_t Here = At;
+    // Lines begin before this, if at all.
+    const char* const LinesEnd =
+        Bytes + (Scan.To <= ViewOf.Start ? 0
+                                         : static_cast<std::size_t>(std::min<std::uint64_t>(
+                                               Scan.To - ViewOf.Start, ViewOf.Size)));
+    const char* Block = Bytes + ViewOf.BlockBase;
+    std::uint64_t Ends = ViewOf.Ends;
+    const char* Here = Bytes + At;
+    const char* Hit = WindowEnd;
     std::size_t Taken = Column;
     std::size_t Blanks = PendingBlank;
     std::uint64_t Count = Records;
-    std::size_t Hit = 0;
     TPlainEnd Ending = TPlainEnd::Piece;
     auto Cursor = PlainCursor(Sink);
     for (;;) {
-        Hit = TakePieceEnd<TStep>(View);
-        if (Hit == Size) {
+        Ends = FindPieceEnds<TStep>(Block, Ends, WindowEnd, Separator);
+        if (Ends == 0) {
+            Hit = WindowEnd;
             break;
         }
+        Hit = TakeFirstEnd(Block, Ends);
         if constexpr (Meet != TBlankMeet::Apart) {
-            if (MayStandInBlank<Meet>(Scan.InBlanks, View, Here, Hit)) {
+            if (MayStandInBlank<Meet>(Scan.InBlanks, ViewOf, static_cast<std::size_t>(Here - Bytes),
+                                      static_cast<std::size_t>(Hit - Bytes))) {
                 break;
             }
         }
         if (Hit == Here) {
             ++Blanks;
-        } else if (HasPlainEdges(Bytes[Here], Bytes[Hit - 1]) &&
-                   Cursor.TakeValue(Taken + Blanks, std::string_view(Bytes + Here, Hit - Here))) {
+        } else if (HasPlainEdges(*Here, Hit[-1]) &&
+                   Cursor.TakeValue(Taken + Blanks,
+                                    std::string_view(Here, static_cast<std::size_t>(Hit - Here)))) {
             Taken += Blanks + 1;
             Blanks = 0;
         } else {
             break;
         }
-        const char Byte = Bytes[Hit];
+        const char Byte = *Hit;
         if (Byte == Separator) {
             Here = Hit + 1;
             continue;
@@ -228,25 +235,25 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
         Here = Hit + 1;
         Taken = 0;
         Blanks = 0;
-        if (Here >= LinesBefore || Count >= Scan.MaxRecords) {
+        if (Here >= LinesEnd || Count >= Scan.MaxRecords) {
             break;
         }
         if constexpr (Meet != TBlankMeet::Apart) {
-            if ((PlainEdge[static_cast<unsigned char>(Bytes[Here])] & PlainStart) == 0) {
+            if ((PlainEdge[static_cast<unsigned char>(*Here)] & PlainStart) == 0) {
                 break;
             }
         }
         Ending = TPlainEnd::Piece;
     }
     Cursor.Close();
-    ViewOf.BlockBase = View.BlockBase;
-    ViewOf.Ends = View.Ends;
-    At = Here;
+    ViewOf.BlockBase = static_cast<std::size_t>(Block - Bytes);
+    ViewOf.Ends = Ends;
+    At = static_cast<std::size_t>(Here - Bytes);
     Column = Taken;
     PendingBlank = Blanks;
     Records = Count;
     End = Ending;
-    return Hit;
+    return static_cast<std::size_t>(Hit - Bytes);
 }
 
 // TakePlainPieces out of line, where no other state of the scan competes

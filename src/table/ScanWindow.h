@@ -117,22 +117,39 @@ inline void ViewWindow(const TLineScanner& Scanner, std::size_t At, TWindowView&
                 (~std::uint64_t{0} << (At % 64));
 }
 
-// The next piece end, taken off the bits; the window's size when there is
-// none in the window. The zero bytes after the window are no piece ends.
-// Always inlined, as MatchLineEndsOr is, for the block test's sake.
+// The piece ends are walked in pointers, as the hot loops do. Returns
+// Ends, the ends left in Block, when it has some; else moves Block on to
+// the next block that has any and returns them, or none when the window
+// ends first. The zero bytes after the window are no piece ends. Always
+// inlined, as MatchLineEndsOr is, for the block test's sake.
+template <typename TStep>
+[[gnu::always_inline]] inline std::uint64_t FindPieceEnds(const char*& Block, std::uint64_t Ends,
+                                                          const char* WindowEnd, char Separator) {
+    while (Ends == 0 && Block + 64 < WindowEnd) {
+        Block += 64;
+        Ends = MatchLineEndsOr<TStep>(Block, Separator);
+    }
+    return Ends;
+}
+
+// The first of the piece ends in Ends, which has one, taken off the bits.
+[[gnu::always_inline]] inline const char* TakeFirstEnd(const char* Block, std::uint64_t& Ends) {
+    const char* const Hit = Block + std::countr_zero(Ends);
+    Ends &= Ends - 1;
+    return Hit;
+}
+
+// The next piece end of the view, taken off the bits, as a window index;
+// the window's size when there is none in the window.
 template <typename TStep>
 [[gnu::always_inline]] inline std::size_t TakePieceEnd(TWindowView& View) {
-    while (View.Ends == 0) {
-        View.BlockBase += 64;
-        if (View.BlockBase >= View.Size) {
-            View.BlockBase -= 64;
-            return View.Size;
-        }
-        View.Ends = MatchLineEndsOr<TStep>(View.Bytes + View.BlockBase, View.Separator);
+    const char* Block = View.Bytes + View.BlockBase;
+    View.Ends = FindPieceEnds<TStep>(Block, View.Ends, View.Bytes + View.Size, View.Separator);
+    View.BlockBase = static_cast<std::size_t>(Block - View.Bytes);
+    if (View.Ends == 0) {
+        return View.Size;
     }
-    const std::size_t Hit = View.BlockBase + static_cast<std::size_t>(std::countr_zero(View.Ends));
-    View.Ends &= View.Ends - 1;
-    return Hit;
+    return static_cast<std::size_t>(TakeFirstEnd(Block, View.Ends) - View.Bytes);
 }
 
 // Views the scanner's window from window index At on, moving the window to
