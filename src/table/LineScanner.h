@@ -177,6 +177,8 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
     const char* const Bytes = ViewOf.Bytes;
     const char* const WindowEnd = Bytes + ViewOf.Size;
     const char Separator = ViewOf.Separator;
+    const bool BlankSeparator = Scan.BlankSeparator;
+    const std::uint64_t MaxRecords = Scan.MaxRecords;
     // Lines begin before this, if at all.
     const char* const LinesEnd =
         Bytes + (Scan.To <= ViewOf.Start ? 0
@@ -224,7 +226,7 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
         if (Byte == CtrlZ) {
             break;
         }
-        const std::size_t Values = RecordValues(Scan.BlankSeparator, Taken, Blanks);
+        const std::size_t Values = RecordValues(BlankSeparator, Taken, Blanks);
         if (Values > 0) {
             if (!Cursor.EndRecord(Values)) {
                 break;
@@ -235,7 +237,7 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
         Here = Hit + 1;
         Taken = 0;
         Blanks = 0;
-        if (Here >= LinesEnd || Count >= Scan.MaxRecords) {
+        if (Here >= LinesEnd || Count >= MaxRecords) {
             break;
         }
         if constexpr (Meet != TBlankMeet::Apart) {
