@@ -101,11 +101,7 @@ void StartLine(TLineFormatter& Formatter) {
     if (Length > Left && Length <= Formatter.Capacity) {
         FlushFormatter(Formatter);
     }
-    Formatter.WholeLine = nullptr;
-    if (Length <= Formatter.Capacity - Formatter.Used) {
-        Formatter.WholeLine = Formatter.Buffer.get() + Formatter.Used;
-        BlankLineBody(Formatter.WholeLine, Formatter.LineBody);
-    }
+    Formatter.WholeLine = BlankWholeLine(Formatter, Formatter.Used);
 }
 
 void TakeValueApart(TLineFormatter& Formatter, std::size_t ValueColumn, std::string_view Value) {
@@ -115,17 +111,17 @@ void TakeValueApart(TLineFormatter& Formatter, std::size_t ValueColumn, std::str
     if (!Formatter.InLine) {
         StartLine(Formatter);
     }
+    if (Formatter.WholeLine != nullptr) {
+        PutValueInLine(Formatter.WholeLine, Formatter.Cells, ValueColumn, Value);
+        return;
+    }
     std::uint64_t At = 0;
     if (!PlaceValue(Formatter.Cells, ValueColumn, Value.size(), At)) {
         ThrowChanged();
     }
-    if (Formatter.WholeLine != nullptr) {
-        CopyScannedValue(Formatter.WholeLine + At, Value);
-    } else {
-        PutBlanks(Formatter, At - Formatter.LineDone);
-        PutBytes(Formatter, Value.data(), Value.size());
-        Formatter.LineDone = At + Value.size();
-    }
+    PutBlanks(Formatter, At - Formatter.LineDone);
+    PutBytes(Formatter, Value.data(), Value.size());
+    Formatter.LineDone = At + Value.size();
 }
 
 void TLineFormatter::TakeLongValue(std::size_t ValueColumn, TLongValueText& Text) {
@@ -172,8 +168,7 @@ void TLineFormatter::EndRecord(std::size_t ValueCount) {
     }
     // Whatever columns are left hold empty values, and the last gap.
     if (WholeLine != nullptr) {
-        EndWholeLine(WholeLine, LineBody);
-        Used += static_cast<std::size_t>(LineBody) + OutputLineBreak.size();
+        Used += EndWholeLine(WholeLine, LineBody);
     } else {
         PutBlanks(*this, LineBody - LineDone);
         PutBytes(*this, OutputLineBreak.data(), OutputLineBreak.size());

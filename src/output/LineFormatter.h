@@ -133,9 +133,33 @@ inline void BlankLineBody(char* Line, std::uint64_t Body) {
     }
 }
 
-// Writes the line break of a whole line whose body is Body bytes.
-inline void EndWholeLine(char* Line, std::uint64_t Body) {
+// The line that begins at Used in the formatter's buffer, blanked, when
+// the room left there holds it whole; null otherwise.
+inline char* BlankWholeLine(const TLineFormatter& Formatter, std::size_t Used) {
+    if (Formatter.LineBody + OutputLineBreak.size() > Formatter.Capacity - Used) {
+        return nullptr;
+    }
+    char* const Line = Formatter.Buffer.get() + Used;
+    BlankLineBody(Line, Formatter.LineBody);
+    return Line;
+}
+
+// Places a value of the column in a line whole in the buffer. Columns
+// passed over hold empty values: their cells stay blank.
+inline void PutValueInLine(char* Line, const TCellStart* Cells, std::size_t ValueColumn,
+                           std::string_view Value) {
+    std::uint64_t At = 0;
+    if (!PlaceValue(Cells, ValueColumn, Value.size(), At)) {
+        ThrowChanged();
+    }
+    CopyScannedValue(Line + At, Value);
+}
+
+// Writes the line break of a whole line whose body is Body bytes; returns
+// the line's length.
+inline std::size_t EndWholeLine(char* Line, std::uint64_t Body) {
     std::memcpy(Line + Body, OutputLineBreak.data(), OutputLineBreak.size());
+    return static_cast<std::size_t>(Body) + OutputLineBreak.size();
 }
 
 // The formatter as a run of values and records that each fit in a line
@@ -159,33 +183,26 @@ struct TFormatterCursor {
         if (ValueColumn >= ColumnCount) {
             return false;
         }
-        // Columns passed over hold empty values: their cells stay blank.
-        std::uint64_t At = 0;
-        if (!PlaceValue(Cells, ValueColumn, Value.size(), At)) {
-            ThrowChanged();
-        }
-        CopyScannedValue(Line + At, Value);
+        PutValueInLine(Line, Cells, ValueColumn, Value);
         return true;
     }
     bool EndRecord(std::size_t ValueCount) {
         if ((Line == nullptr && !StartLine()) || ValueCount > ColumnCount) {
             return false;
         }
-        EndWholeLine(Line, Formatter.LineBody);
-        Used += static_cast<std::size_t>(Formatter.LineBody) + OutputLineBreak.size();
+        Used += EndWholeLine(Line, Formatter.LineBody);
         Line = nullptr;
         InLine = false;
         return true;
     }
     // Begins a line whole in the buffer, where the room left holds it.
     bool StartLine() {
-        if (InLine || Formatter.LineBody + OutputLineBreak.size() > Formatter.Capacity - Used) {
+        if (InLine) {
             return false;
         }
-        Line = Formatter.Buffer.get() + Used;
-        BlankLineBody(Line, Formatter.LineBody);
-        InLine = true;
-        return true;
+        Line = BlankWholeLine(Formatter, Used);
+        InLine = Line != nullptr;
+        return InLine;
     }
     void Close() {
         Formatter.Used = Used;
@@ -204,11 +221,7 @@ inline void TLineFormatter::TakeValue(std::size_t ValueColumn, std::string_view 
         TakeValueApart(*this, ValueColumn, Value);
         return;
     }
-    std::uint64_t At = 0;
-    if (!PlaceValue(Cells, ValueColumn, Value.size(), At)) {
-        ThrowChanged();
-    }
-    CopyScannedValue(Line + At, Value);
+    PutValueInLine(Line, Cells, ValueColumn, Value);
 }
 
 } // namespace kolvanta
