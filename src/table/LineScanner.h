@@ -497,31 +497,23 @@ inline TScanResult ScanQuotedKinds(TLineScanner& Scanner, std::uint64_t Pos, std
 // them compiled in a unit of their own (convert/QuotedScans.h). With the
 // AVX2 or AVX-512 step they run in a function compiled for it, so that the
 // loop inlined into it is compiled so too (convert/WorkerPool.h).
-template <typename TStep, typename TSink>
-[[gnu::noinline]] TScanResult ScanQuotedLines(TLineScanner& Scanner, std::uint64_t Pos,
-                                              std::uint64_t To, std::uint64_t MaxRecords,
-                                              TSink& Sink, TScanResult Result) {
-    return ScanQuotedKinds<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
-}
+#define KOLVANTA_QUOTED_LINES(Name, Target)                                                        \
+    template <typename TStep, typename TSink>                                                      \
+    [[gnu::noinline]] Target TScanResult Name(TLineScanner& Scanner, std::uint64_t Pos,            \
+                                              std::uint64_t To, std::uint64_t MaxRecords,          \
+                                              TSink& Sink, TScanResult Result) {                   \
+        return ScanQuotedKinds<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);                 \
+    }
+// TStep is the step the name says, a parameter so that the instantiation's
+// name says it too.
+KOLVANTA_QUOTED_LINES(ScanQuotedLines, )
 #if KOLVANTA_AVX2_STEP
-// TStep is TAvx2Step, a parameter so that the instantiation's name says
-// which step it runs.
-template <typename TStep, typename TSink>
-[[gnu::noinline]] KOLVANTA_AVX2_FUNCTION TScanResult
-ScanQuotedLinesAvx2(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
-                    std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
-    return ScanQuotedKinds<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
-}
+KOLVANTA_QUOTED_LINES(ScanQuotedLinesAvx2, KOLVANTA_AVX2_FUNCTION)
 #endif
 #if KOLVANTA_AVX512_STEP
-// TStep is TAvx512Step, named by the parameter as above.
-template <typename TStep, typename TSink>
-[[gnu::noinline]] KOLVANTA_AVX512_FUNCTION TScanResult
-ScanQuotedLinesAvx512(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
-                      std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
-    return ScanQuotedKinds<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
-}
+KOLVANTA_QUOTED_LINES(ScanQuotedLinesAvx512, KOLVANTA_AVX512_FUNCTION)
 #endif
+#undef KOLVANTA_QUOTED_LINES
 
 // The quoted kinds for the block step TStep.
 template <typename TStep, typename TSink>
