@@ -90,11 +90,11 @@ inline bool PlaceValue(const TCellStart* Cells, std::size_t Column, std::uint64_
                        std::uint64_t& At) {
     const TCellStart Cell = Cells[Column];
     const std::uint64_t Start = CellOffset(Cell);
-    const std::uint64_t Width = CellOffset(Cells[Column + 1]) - ColumnGapSize - Start;
-    // All ones for a numeric column, without a branch: columns of both
-    // kinds alternate along every line.
-    const std::uint64_t Numeric = 0 - (Cell & NumericColumn);
-    At = Start + ((Width - Length) & Numeric);
-    return Length <= Width;
+    const std::uint64_t End = CellOffset(Cells[Column + 1]) - ColumnGapSize;
+    // A numeric value ends where its cell ends. Written as a select, which
+    // compiles to a conditional move: columns of both kinds alternate along
+    // every line, so a branch would often be mispredicted.
+    At = (Cell & NumericColumn) != 0 ? End - Length : Start;
+    return Length <= End - Start;
 }
 } // namespace kolvanta
