@@ -64,10 +64,14 @@ struct TLineFormatter {
     void EndRecord(std::size_t ValueCount);
 };
 
+// A line is blanked this many bytes at a time.
+inline constexpr std::size_t BlankingStep = 2 * ValuePadding;
+
 // The buffer has this many bytes more than its capacity, so that a short
 // value and the blanks after it can be stored in whole words at the end of
-// a line.
-inline constexpr std::size_t BufferPadding = ValuePadding;
+// a line, and a line's body blanked in whole steps.
+inline constexpr std::size_t BufferPadding = BlankingStep;
+static_assert(BufferPadding >= ValuePadding);
 
 inline constexpr char SixteenBlanks[] = "                ";
 static_assert(sizeof SixteenBlanks - 1 == ValuePadding);
@@ -124,12 +128,15 @@ void ReleaseFormatter(TLineFormatter& Formatter);
 // Hands on what waits in the buffer.
 void FlushFormatter(TLineFormatter& Formatter);
 // Blanks the Body bytes of a line that begins at Line in the buffer, whose
-// line break follows; up to ValuePadding - 1 bytes after the body may be
+// line break follows; up to BlankingStep - 1 bytes after the body may be
 // blanked too.
 inline void BlankLineBody(char* Line, std::uint64_t Body) {
-    // In stores of sixteen blanks, not a library call, as for the values.
-    for (std::uint64_t At = 0; At < Body; At += ValuePadding) {
-        std::memcpy(Line + At, SixteenBlanks, ValuePadding);
+    // In stores of sixteen blanks, two to a step, not a library call, as
+    // for the values.
+    for (std::uint64_t At = 0; At < Body; At += BlankingStep) {
+        for (std::size_t Part = 0; Part < BlankingStep; Part += ValuePadding) {
+            std::memcpy(Line + At + Part, SixteenBlanks, ValuePadding);
+        }
     }
 }
 
