@@ -101,7 +101,8 @@ void StartLine(TLineFormatter& Formatter) {
     if (Length > Left && Length <= Formatter.Capacity) {
         FlushFormatter(Formatter);
     }
-    Formatter.WholeLine = BlankWholeLine(Formatter, Formatter.Used);
+    Formatter.WholeLine = BlankWholeLine(Formatter.Buffer.get(), Formatter.Capacity, Formatter.Used,
+                                         Formatter.LineBody);
 }
 
 void TakeValueApart(TLineFormatter& Formatter, std::size_t ValueColumn, std::string_view Value) {

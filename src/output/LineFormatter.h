@@ -140,14 +140,14 @@ inline void BlankLineBody(char* Line, std::uint64_t Body) {
     }
 }
 
-// The line that begins at Used in the formatter's buffer, blanked, when
-// the room left there holds it whole; null otherwise.
-inline char* BlankWholeLine(const TLineFormatter& Formatter, std::size_t Used) {
-    if (Formatter.LineBody + OutputLineBreak.size() > Formatter.Capacity - Used) {
+// The line of Body bytes and its line break that begins at Used in Buffer,
+// blanked, when it ends by Room (at least Used); null otherwise.
+inline char* BlankWholeLine(char* Buffer, std::size_t Room, std::size_t Used, std::uint64_t Body) {
+    if (Body + OutputLineBreak.size() > Room - Used) {
         return nullptr;
     }
-    char* const Line = Formatter.Buffer.get() + Used;
-    BlankLineBody(Line, Formatter.LineBody);
+    char* const Line = Buffer + Used;
+    BlankLineBody(Line, Body);
     return Line;
 }
 
@@ -179,8 +179,11 @@ struct TFormatterCursor {
     TLineFormatter& Formatter;
     const TCellStart* Cells;
     std::size_t ColumnCount;
+    // Lines may be begun up to here: the capacity, or Used while a line goes
+    // out in pieces, so that none is begun before the formatter ends it.
+    std::size_t Room;
+    // The whole line begun, or null.
     char* Line;
-    bool InLine;
     std::size_t Used;
 
     bool TakeValue(std::size_t ValueColumn, std::string_view Value) {
@@ -199,27 +202,25 @@ struct TFormatterCursor {
         }
         Used += EndWholeLine(Line, Formatter.LineBody);
         Line = nullptr;
-        InLine = false;
         return true;
     }
     // Begins a line whole in the buffer, where the room left holds it.
     bool StartLine() {
-        if (InLine) {
-            return false;
-        }
-        Line = BlankWholeLine(Formatter, Used);
-        InLine = Line != nullptr;
-        return InLine;
+        Line = BlankWholeLine(Formatter.Buffer.get(), Room, Used, Formatter.LineBody);
+        return Line != nullptr;
     }
     void Close() {
-        Formatter.Used = Used;
+        // A line in pieces is still the formatter's; any other line is the
+        // one begun here, if any.
+        Formatter.InLine = Line != nullptr || (Formatter.InLine && Formatter.WholeLine == nullptr);
         Formatter.WholeLine = Line;
-        Formatter.InLine = InLine;
+        Formatter.Used = Used;
     }
 };
 
 inline TFormatterCursor TLineFormatter::PlainCursor() {
-    return {*this, Cells, ColumnCount, WholeLine, InLine, Used};
+    const bool InPieces = InLine && WholeLine == nullptr;
+    return {*this, Cells, ColumnCount, InPieces ? Used : Capacity, WholeLine, Used};
 }
 
 inline void TLineFormatter::TakeValue(std::size_t ValueColumn, std::string_view Value) {
