@@ -45,7 +45,13 @@ inline constexpr std::size_t IntegerPadding = 16;
 inline bool IsPaddedInteger(std::string_view Value) {
 #if defined(__SSE2__)
     const auto First = static_cast<unsigned char>(Value.empty() ? 0 : Value.front());
-    if (Value.size() <= 16 && First >= '1' && First <= '9') {
+    if (First < '1' || First > '9') {
+        // Most text fails on its first byte, before any other test. (A zero
+        // byte, which an empty value reads as, starts no integer.)
+        if (!CanStartInteger[First]) {
+            return false;
+        }
+    } else if (Value.size() <= 16) {
         const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Value.data()));
         // Signed compares: bytes from 80 on are below '0'.
         const __m128i Digits = _mm_and_si128(_mm_cmpgt_epi8(Bytes, _mm_set1_epi8('0' - 1)),
