@@ -241,7 +241,7 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
             break;
         }
         if constexpr (Meet != TBlankMeet::Apart) {
-            if ((PlainEdge[static_cast<unsigned char>(*Here)] & PlainStart) == 0) {
+            if (!HasPlainStart(*Here)) {
                 break;
             }
         }
@@ -356,7 +356,7 @@ template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
         };
         if constexpr (Meet != TBlankMeet::Apart) {
             // Most lines start with a character that cannot be blank.
-            if ((PlainEdge[static_cast<unsigned char>(View.Bytes[At])] & PlainStart) == 0) {
+            if (!HasPlainStart(View.Bytes[At])) {
                 const std::uint64_t LineStart = View.Start + At;
                 const std::uint64_t First = SkipOpeningBlanks(Scanner, LineStart);
                 if (First != LineStart) {

@@ -287,7 +287,7 @@ std::uint64_t FindOpeningQuote(TLineScanner& Scanner, std::uint64_t PieceStart,
     }
     const char* const Piece = Scanner.Buffer.get() + (PieceStart - Scanner.WindowStart);
     const auto Size = static_cast<std::size_t>(PieceEnd - PieceStart);
-    if (Size == 0 || (PlainEdge[static_cast<unsigned char>(Piece[0])] & PlainStart) != 0) {
+    if (Size == 0 || HasPlainStart(Piece[0])) {
         return NoPosition;
     }
     const std::string_view Kept = TrimBlanks(std::string_view(Piece, Size));

@@ -41,6 +41,12 @@ inline constexpr std::array<unsigned char, 256> PlainEdge = [] {
     return Table;
 }();
 
+// Whether a piece or a line may begin with Byte as it is: no blank begins
+// with it, and it is not the quote.
+inline bool HasPlainStart(char Byte) {
+    return (PlainEdge[static_cast<unsigned char>(Byte)] & PlainStart) != 0;
+}
+
 // Whether a piece that starts with First and ends with Last (the same byte
 // for a piece of one) is its own value, neither trimmed nor unquoted: two
 // looks into a table decide it, with one test, as PlainStart is PlainEnd

@@ -86,7 +86,7 @@ TEST(PlainEdge, NoBlankBeginsOrEndsAtAPlainEdge) {
     std::size_t PlainEnds = 0;
     for (int Edge = 0; Edge < 256; ++Edge) {
         const auto Byte = static_cast<char>(Edge);
-        const bool Starts = (PlainEdge[static_cast<unsigned char>(Byte)] & PlainStart) != 0;
+        const bool Starts = HasPlainStart(Byte);
         const bool Ends = (PlainEdge[static_cast<unsigned char>(Byte)] & PlainEnd) != 0;
         PlainStarts += Starts ? 1 : 0;
         PlainEnds += Ends ? 1 : 0;
