@@ -43,10 +43,7 @@ void GrowColumns(TColumnMeasure& Measure, std::size_t Column) {
 
 void MeasureLongValue(TColumnState& Column, TLongValueText& Text) {
     const std::uint64_t Length = LongValueLength(Text);
-    const TColumnState Wider = TColumnState{Length} << 1;
-    if (Wider > Column) {
-        Column = Wider | (Column & NumericColumn);
-    }
+    WidenColumn(Column, Length);
     // A longer value is never an integer (IsInteger).
     if (IsNumericColumn(Column) || Length > MaxIntegerLength) {
         return;

@@ -23,10 +23,7 @@ void MeasureLongScreenValue(TColumnState& Column, TLongValueText& Text) {
             Keeps = false;
         }
     }
-    const TColumnState Wider = TColumnState{FinishWidth(Counter)} << 1;
-    if (Wider > Column) {
-        Column = Wider | (Column & NumericColumn);
-    }
+    WidenColumn(Column, FinishWidth(Counter));
     if (Keeps && IsInteger(std::string_view(Bytes.data(), Size))) {
         Column |= NumericColumn;
     }

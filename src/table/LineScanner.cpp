@@ -7,12 +7,13 @@
 
 namespace kolvanta {
 bool PrepareScanner(TLineScanner& Scanner, const TByteSource& Source, std::uint64_t Limit,
-                    char Separator, std::size_t Capacity, TQuoting Quoting) {
+                    char Separator, std::size_t Capacity, TQuoting Quoting, unsigned Comment) {
     Capacity = std::max(Capacity, SmallestWindow);
     Scanner.Source = Source;
     Scanner.Limit = Limit;
     Scanner.Separator = Separator;
     Scanner.Quoting = Quoting;
+    Scanner.Comment = Comment;
     Scanner.BlankSeparator = IsAsciiBlank(static_cast<unsigned char>(Separator));
     Scanner.InBlanks = FindSeparatorInBlanks(Separator);
     Scanner.AheadStart = 0;

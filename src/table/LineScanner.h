@@ -39,6 +39,7 @@
 #include "bytes/ByteScan.h"
 #include "bytes/ByteSource.h"
 #include "table/BlanksAroundSeparator.h"
+#include "table/LineStart.h"
 #include "table/LongPiece.h"
 #include "table/LongValueText.h"
 #include "table/QuotedScan.h"
@@ -53,10 +54,12 @@
 
 namespace kolvanta {
 // Readies a scanner with a window of Capacity bytes (at least SmallestWindow),
-// reading quotes as Quoting says; false when its memory is refused.
+// reading quotes as Quoting says and leaving out the lines that begin with
+// Comment; false when its memory is refused.
 [[nodiscard]] bool PrepareScanner(TLineScanner& Scanner, const TByteSource& Source,
                                   std::uint64_t Limit, char Separator, std::size_t Capacity,
-                                  TQuoting Quoting = TQuoting::Framing);
+                                  TQuoting Quoting = TQuoting::Framing,
+                                  unsigned Comment = NoComment);
 
 // Gives back all the memory the scanner holds: its window, its room for
 // unquoted values and its bytes read beside the window. A scanner released
@@ -153,6 +156,7 @@ struct TPlainScan {
     // may be taken at most in all.
     std::uint64_t To;
     std::uint64_t MaxRecords;
+    unsigned Comment;
 };
 
 // The pieces of a line from window index At on that need nothing but their
@@ -240,8 +244,12 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
         if (Here >= LinesEnd || Count >= MaxRecords) {
             break;
         }
-        if constexpr (Meet != TBlankMeet::Apart) {
-            if (!HasPlainStart(*Here)) {
+        if constexpr (Meet == TBlankMeet::ApartAtLineStarts) {
+            if (IsCommentLine(Scan.Comment, *Here)) {
+                break;
+            }
+        } else if constexpr (Meet != TBlankMeet::Apart) {
+            if (!HasPlainStart(*Here) || IsCommentLine(Scan.Comment, *Here)) {
                 break;
             }
         }
@@ -332,7 +340,7 @@ template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
     // A separator that is also a line end never separates.
     const bool Separates = !IsLineEnd(Separator);
     const TSeparatorInBlanks& InBlanksOf = Scanner.InBlanks;
-    const TPlainScan PlainScan{InBlanksOf, Scanner.BlankSeparator, To, MaxRecords};
+    const TPlainScan PlainScan{InBlanksOf, Scanner.BlankSeparator, To, MaxRecords, Scanner.Comment};
     TWindowView View;
     std::size_t At = ViewAt<TStep>(Scanner, Pos, View);
     bool Ended = false;
@@ -354,9 +362,21 @@ template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
             }
             ++Column;
         };
+        // A comment line is passed over whole, as a blank line is.
+        bool Comment = false;
         if constexpr (Meet != TBlankMeet::Apart) {
+            Comment =
+                View.Start + At < Scanner.Limit && IsCommentLine(Scanner.Comment, View.Bytes[At]);
+            if (Comment) {
+                const std::uint64_t Next =
+                    SkipCommentLine(Scanner, View.Start + At, Result.CtrlZAt);
+                Ended = Result.CtrlZAt != NoPosition;
+                At = ViewAt<TStep>(Scanner, Next, View);
+            }
+        }
+        if constexpr (Meet == TBlankMeet::Follows || Meet == TBlankMeet::Leads) {
             // Most lines start with a character that cannot be blank.
-            if (!HasPlainStart(View.Bytes[At])) {
+            if (!Comment && !HasPlainStart(View.Bytes[At])) {
                 const std::uint64_t LineStart = View.Start + At;
                 const std::uint64_t First = SkipOpeningBlanks(Scanner, LineStart);
                 if (First != LineStart) {
@@ -365,7 +385,7 @@ template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
             }
         }
         bool LinesTaken = false;
-        for (;;) {
+        while (!Comment) {
             TPlainEnd Plain = TPlainEnd::Piece;
             const std::size_t Hit =
                 Separates ? TakePlainPieces<Meet, TStep>(View, PlainScan, At, Column, PendingBlank,
@@ -488,6 +508,10 @@ inline TScanResult ScanQuotedKinds(TLineScanner& Scanner, std::uint64_t Pos, std
         return ScanLinesFrom<TBlankMeet::Follows, TQuoting::Csv, TStep>(Scanner, Pos, To,
                                                                         MaxRecords, Sink, Result);
     }
+    if (Scanner.Comment != NoComment) {
+        return ScanLinesFrom<TBlankMeet::ApartAtLineStarts, TQuoting::Csv, TStep>(
+            Scanner, Pos, To, MaxRecords, Sink, Result);
+    }
     return ScanLinesFrom<TBlankMeet::Apart, TQuoting::Csv, TStep>(Scanner, Pos, To, MaxRecords,
                                                                   Sink, Result);
 }
@@ -552,6 +576,10 @@ template <typename TSink, typename TStep>
     }
     if (Scanner.InBlanks.Inside) {
         return ScanLinesFrom<TBlankMeet::Follows, TQuoting::Framing, TStep>(
+            Scanner, Pos, To, MaxRecords, Sink, Result);
+    }
+    if (Scanner.Comment != NoComment) {
+        return ScanLinesFrom<TBlankMeet::ApartAtLineStarts, TQuoting::Framing, TStep>(
             Scanner, Pos, To, MaxRecords, Sink, Result);
     }
     return ScanLinesFrom<TBlankMeet::Apart, TQuoting::Framing, TStep>(Scanner, Pos, To, MaxRecords,
