@@ -430,6 +430,13 @@ template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
                     FillWindow(Scanner, View.Start + At);
                     At = 0;
                     ViewWindow<TStep>(Scanner, At, View);
+                    if constexpr (Meet != TBlankMeet::Apart) {
+                        // Nothing of the line is taken: it begins here, and
+                        // its first byte is looked at as every line's is.
+                        if (Column == 0 && PendingBlank == 0) {
+                            break;
+                        }
+                    }
                     continue;
                 }
                 // Its value, if any, is handed over already: the piece
