@@ -433,7 +433,7 @@ template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
                     if constexpr (Meet != TBlankMeet::Apart) {
                         // Nothing of the line is taken: it begins here, and
                         // its first byte is looked at as every line's is.
-                        if (Column == 0 && PendingBlank == 0) {
+                        if (Scanner.Comment != NoComment && Column == 0 && PendingBlank == 0) {
                             break;
                         }
                     }
