@@ -1,38 +1,18 @@
 #include "output/KindColumnMeasure.h"
 
-#include "output/DisplayWidth.h"
-#include "output/IntegerTest.h"
-
-#include <array>
-#include <cstring>
+#include "output/LongValueReading.h"
 
 namespace kolvanta {
 void MeasureLongValueKind(TColumnState& Column, TLongValueText& Text, bool Screen,
                           const TDecimalMarks* Marks) {
-    bool Keeps = Marks != nullptr && (Column & TextSeen) == 0;
-    // Room for the padding that the integer test may read.
-    std::array<char, MaxIntegerLength + IntegerPadding> Bytes{};
-    std::size_t Size = 0;
-    std::uint64_t Length = 0;
-    TWidthCounter Counter;
-    std::string_view Piece;
-    while (NextLongPiece(Text, Piece)) {
-        Length += Piece.size();
-        if (Screen) {
-            CountPieceWidth(Counter, Piece);
-        }
-        if (Keeps && Piece.size() <= MaxIntegerLength - Size) {
-            std::memcpy(Bytes.data() + Size, Piece.data(), Piece.size());
-            Size += Piece.size();
-        } else if (Keeps) {
-            // Too long for a number: text.
-            Column |= TextSeen;
-            Keeps = false;
-        }
-    }
-    WidenColumn(Column, Screen ? FinishWidth(Counter) : Length);
-    if (Keeps) {
-        NoteValueKind(Column, std::string_view(Bytes.data(), Size), *Marks);
+    const bool Keep = Marks != nullptr && (Column & TextSeen) == 0;
+    TKeptValue Kept;
+    WidenColumn(Column, ReadLongValue(Text, Screen, Keep, Kept));
+    if (Keep && Kept.Whole) {
+        NoteValueKind(Column, Kept.Value(), *Marks);
+    } else if (Keep) {
+        // Too long for a number: text.
+        Column |= TextSeen;
     }
 }
 } // namespace kolvanta

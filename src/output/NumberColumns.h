@@ -8,12 +8,10 @@
 // once, and a column stops being looked at once it has met text.
 #pragma once
 #include "output/ColumnLayout.h"
+#include "output/IntegerTest.h"
 
 #include <bit>
 #include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace kolvanta {
 // Any: one integer makes a column numeric. Every: every non-empty value
@@ -55,11 +53,7 @@ inline TColumnState ValueKind(std::string_view Value, TDecimalMarks Marks) {
 #if defined(__SSE2__)
     const auto First = static_cast<unsigned char>(Value.front());
     if (First >= '1' && First <= '9' && Value.size() <= 16) {
-        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Value.data()));
-        // Signed compares: bytes from 80 on are below '0'.
-        const __m128i Digits = _mm_and_si128(_mm_cmpgt_epi8(Bytes, _mm_set1_epi8('0' - 1)),
-                                             _mm_cmplt_epi8(Bytes, _mm_set1_epi8('9' + 1)));
-        const auto Mask = static_cast<unsigned>(_mm_movemask_epi8(Digits));
+        const unsigned Mask = DigitMask16(Value.data());
         const auto Leading = static_cast<std::size_t>(std::countr_one(Mask));
         if (Leading >= Value.size()) {
             return IntegerSeen;
