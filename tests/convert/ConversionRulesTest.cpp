@@ -1,7 +1,7 @@
 // The rules that turn input lines into the aligned table, each case run
-// through the whole engine: at one thread with the program's own sizes, and
-// on two to four threads with chunks, windows and output buffers so small
-// that every case also falls on their edges.
+// through the whole engine at every block step: at one thread with the
+// program's own sizes, and on two to four threads with chunks, windows and
+// output buffers so small that every case also falls on their edges.
 #include "ConversionHarness.h"
 #include "TestSupport.h"
 #include "convert/TableConversion.h"
@@ -29,7 +29,7 @@ using testing_support::TCut;
 using testing_support::TRule;
 
 void ExpectRules(std::initializer_list<TRule> Rules, std::span<const TCut> Cuts = EngineCuts) {
-    testing_support::ExpectConversions({}, Rules, Cuts);
+    testing_support::ExpectConversions({}, Rules, Cuts, {.EveryStep = true});
 }
 
 TEST(ConversionRules, TrimsEveryLineBeforeCuttingIt) {
@@ -305,7 +305,8 @@ TEST(ConversionRules, PadsEveryCellToItsColumn) {
          Row({"Name", "Qty", "City"}) + Row({"Kiwi", "   ", "    "}) +
              Row({"Fig ", " 12", "    "})},
         {"a text last column", "a;bb\nc;d", 2, Row({"a", "bb"}) + Row({"c", "d "})},
-        {"a 300-byte value", Long + ";1\nx;2", 2, Row({Long, "1"}) + Row({"x"s + Blanks(299), "2"})},
+        {"a 300-byte value", Long + ";1\nx;2", 2,
+         Row({Long, "1"}) + Row({"x"s + Blanks(299), "2"})},
         {"many lines", ManyInput, 2000, ManyOutput},
     });
     // At the program's sizes a line longer than the output buffer and the

@@ -1,8 +1,8 @@
 // Quoted values kept whole (KOLVANTA_QUOTES=csv), each case run through the
-// whole engine: at one thread with the program's own sizes, and on two to
-// four threads with chunks, windows and output buffers so small that a
-// chunk starts inside nearly every quoted value, and every value is longer
-// than the window.
+// whole engine at every block step: at one thread with the program's own
+// sizes, and on two to four threads with chunks, windows and output buffers
+// so small that a chunk starts inside nearly every quoted value, and every
+// value is longer than the window.
 #include "ConversionHarness.h"
 #include "ScratchInput.h"
 #include "TestSupport.h"
@@ -37,7 +37,7 @@ constexpr std::uint64_t NoQuote = ~std::uint64_t{0};
 constexpr TReading CsvQuotes{.QuotedValues = true};
 
 void ExpectRules(std::initializer_list<TRule> Rules, std::span<const TCut> Cuts = EngineCuts) {
-    testing_support::ExpectConversions(CsvQuotes, Rules, Cuts);
+    testing_support::ExpectConversions(CsvQuotes, Rules, Cuts, {.EveryStep = true});
 }
 
 TEST(QuotedValues, KeepSeparatorsAndLineEndsInside) {

@@ -1,7 +1,8 @@
 // Tables whose columns line up on a terminal (display widths): each case run
-// through the whole engine at one thread with the program's own sizes and on
-// two to four threads with chunks, windows and output buffers so small that
-// nearly every value is read in pieces that cut its characters.
+// through the whole engine at every block step, at one thread with the
+// program's own sizes and on two to four threads with chunks, windows and
+// output buffers so small that nearly every value is read in pieces that
+// cut its characters.
 #include "ConversionHarness.h"
 #include "ScratchInput.h"
 #include "TestSupport.h"
@@ -50,7 +51,7 @@ const std::string ZurichCombined = "Zu\xCC\x88rich";
 constexpr TReading OnScreen{.Widths = TWidthRule::Display};
 
 void ExpectOnScreen(std::initializer_list<TRule> Rules, std::span<const TCut> Cuts = EngineCuts) {
-    testing_support::ExpectConversions(OnScreen, Rules, Cuts);
+    testing_support::ExpectConversions(OnScreen, Rules, Cuts, {.EveryStep = true});
 }
 
 TEST(ScreenWidths, PadsEveryCellToItsWidthOnATerminal) {
