@@ -59,5 +59,5 @@ struct TRuns {
 // Converts every rule's input at every cut, its values read as asked, and
 // expects the rule's records and table, with no failure.
 void ExpectConversions(const TReading& Reading, std::initializer_list<TRule> Rules,
-                       std::span<const TCut> Cuts, TRuns Runs = {});
+                       std::span<const TCut> Cuts = EngineCuts, TRuns Runs = {});
 } // namespace kolvanta::testing_support
