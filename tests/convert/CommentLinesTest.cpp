@@ -40,54 +40,50 @@ TEST(CommentLines, AreLeftOutAsBlankLinesAre) {
     ExpectRules(
         {.Comment = Hash},
         {
-            {"before, between and with a quote", "#c\nname;qty\n#x;\"y\na;1\n", ';', false, 2,
+            {"before, between and with a quote", "#c\nname;qty\n#x;\"y\na;1\n", 2,
              Row({"name", "qty"}) + Row({"a   ", "  1"})},
-            {"the last line, with no line end", "a\n#z", ';', false, 1, Row({"a"})},
-            {"after CR LF and CR, a lone comment byte", "#1\r\nb;2\r#3\rc;44\r\n#", ';', false, 2,
+            {"the last line, with no line end", "a\n#z", 1, Row({"a"})},
+            {"after CR LF and CR, a lone comment byte", "#1\r\nb;2\r#3\rc;44\r\n#", 2,
              Row({"b", " 2"}) + Row({"c", "44"})},
-            {"longer than every window and chunk", Commented(Repeat("x;", 150)) + "\nv", ';', false,
-             1, Row({"v"})},
-            {"only comments", "#a\n#b\n", ';', false, 0, ""},
-            {"among blank lines", "\n#a\n\n b\n\n", ';', false, 1, Row({"b"})},
-            {"blanks in front: no comment", "  #x;1", ';', false, 1, Row({"#x", "1"})},
-            {"the byte later in a line", "a#;b\n;#", ';', false, 2,
-             Row({"a#", "b"}) + Row({"  ", "#"})},
-            {"a Ctrl-Z in a comment ends the input", "a\n#x\x1Ay\nb", ';', false, 1, Row({"a"})},
-            {"-N leaves out the first record after them", "#c\nh\n#d\nv", ';', true, 2, Row({"v"})},
-            {"with a tab separator", "#x\ty\na\tb", '\t', false, 1, Row({"a", "b"})},
+            {"longer than every window and chunk", Commented(Repeat("x;", 150)) + "\nv", 1,
+             Row({"v"})},
+            {"only comments", "#a\n#b\n", 0, ""},
+            {"among blank lines", "\n#a\n\n b\n\n", 1, Row({"b"})},
+            {"blanks in front: no comment", "  #x;1", 1, Row({"#x", "1"})},
+            {"the byte later in a line", "a#;b\n;#", 2, Row({"a#", "b"}) + Row({"  ", "#"})},
+            {"a Ctrl-Z in a comment ends the input", "a\n#x\x1Ay\nb", 1, Row({"a"})},
+            {"-N leaves out the first record after them", "#c\nh\n#d\nv", 2, Row({"v"}), ';', true},
+            {"with a tab separator", "#x\ty\na\tb", 1, Row({"a", "b"}), '\t'},
             {"with a separator that ends a blank",
              "#x\xA0y\na\xA0"
              "b",
-             '\xA0', false, 1, Row({"a", "b"})},
+             1, Row({"a", "b"}), '\xA0'},
             {"with a separator that begins one",
              "#x\xC2y\na\xC2"
              "b",
-             '\xC2', false, 1, Row({"a", "b"})},
+             1, Row({"a", "b"}), '\xC2'},
         });
 }
 
 TEST(CommentLines, TheByteMayBeTheSeparator) {
-    ExpectRules({.Comment = ';'}, {{"", ";a;b\nc;d\n;", ';', false, 1, Row({"c", "d"})}});
+    ExpectRules({.Comment = ';'}, {{"", ";a;b\nc;d\n;", 1, Row({"c", "d"})}});
 }
 
 TEST(CommentLines, OnlyBeginARecordWithQuotedValuesKeptWhole) {
     ExpectRules({.QuotedValues = true, .Comment = Hash},
                 {
-                    {"a line inside a quoted value is no comment", "\"a\n#b\";c\n#d;\"e\nf\n", ';',
-                     false, 2, Row({"a #b", "c"}) + Row({"f   ", " "})},
-                    {"a quote in a comment opens nothing", "#\"open\nx;1\n", ';', false, 1,
-                     Row({"x", "1"})},
-                    {"between quoted records", "\"q\"\n#;\"\n\"r\"", ';', false, 2,
-                     Row({"q"}) + Row({"r"})},
+                    {"a line inside a quoted value is no comment", "\"a\n#b\";c\n#d;\"e\nf\n", 2,
+                     Row({"a #b", "c"}) + Row({"f   ", " "})},
+                    {"a quote in a comment opens nothing", "#\"open\nx;1\n", 1, Row({"x", "1"})},
+                    {"between quoted records", "\"q\"\n#;\"\n\"r\"", 2, Row({"q"}) + Row({"r"})},
                 });
 }
 
 TEST(CommentLines, WithDisplayWidthsAndEveryNumber) {
-    ExpectRules(
-        {.Widths = TWidthRule::Display, .Comment = Hash},
-        {{"", "#Z\xC3\xBCrich\nZ\xC3\xBCrich;1", ';', false, 1, Row({"Z\xC3\xBCrich", "1"})}});
+    ExpectRules({.Widths = TWidthRule::Display, .Comment = Hash},
+                {{"", "#Z\xC3\xBCrich\nZ\xC3\xBCrich;1", 1, Row({"Z\xC3\xBCrich", "1"})}});
     ExpectRules({.Numbers = TNumberRule::Every, .Comment = Hash},
-                {{"the first record after a comment", "#h\nn\n5\n#x\n66", ';', false, 3,
+                {{"the first record after a comment", "#h\nn\n5\n#x\n66", 3,
                   Row({" n"}) + Row({" 5"}) + Row({"66"})}});
 }
 
