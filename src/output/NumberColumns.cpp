@@ -34,6 +34,20 @@ bool IsDecimalNumber(std::string_view Value, TDecimalMarks Marks) {
     return Digits() && At == Value.size();
 }
 
+TColumnState OtherValueKind(std::string_view Value, TDecimalMarks Marks) {
+    if (Value.size() >= 2 && Value.size() <= 17 && (Value[0] == '-' || Value[0] == '+') &&
+        Value[1] >= '1' && Value[1] <= '9') {
+        // A sign and at most 16 bytes, the first a digit from 1 to 9: the
+        // tests judge them as they judge the bytes after the sign, within
+        // range either way.
+        return ValueKind(Value.substr(1), Marks);
+    }
+    if (IsPaddedInteger(Value)) {
+        return IntegerSeen;
+    }
+    return IsDecimalNumber(Value, Marks) ? DecimalSeen : TextSeen;
+}
+
 void DecideNumericColumns(TColumnList& Columns, TNumberRule Rule) {
     if (Rule == TNumberRule::Any) {
         return;

@@ -11,6 +11,8 @@
 #include "output/IntegerTest.h"
 
 #include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace kolvanta {
@@ -43,13 +45,32 @@ TDecimalMarks DecimalMarksFor(TNumberRule Rule, char Separator);
 // "-0,5". No blank, exponent or group separator.
 bool IsDecimalNumber(std::string_view Value, TDecimalMarks Marks);
 
+// ValueKind for the values that its test of 16 bytes leaves: apart, since
+// a column of such values is text but for signed numbers, which it judges
+// by the same test after the sign.
+TColumnState OtherValueKind(std::string_view Value, TDecimalMarks Marks);
+
 // The kind of a non-empty value: IntegerSeen, DecimalSeen or TextSeen.
 // IntegerPadding readable bytes must follow it, as they do every value of
 // the scans (IsPaddedInteger).
-// Values that start with a digit from 1 to 9 and fit in 16 bytes, most of
-// the numbers of a table, are judged by one test of 16 bytes: where their
-// digits stop, and whether only digits follow a decimal mark there.
+// Most numbers of a table are judged here without a call: up to 8 digits
+// in one word, and values that start with a digit from 1 to 9 and fit in
+// 16 bytes by one test of 16 bytes: where their digits stop, and whether
+// only digits follow a decimal mark there.
 inline TColumnState ValueKind(std::string_view Value, TDecimalMarks Marks) {
+    if (std::endian::native == std::endian::little && Value.size() <= 8) {
+        // Up to 8 digits, judged in a word: a byte is a digit when neither
+        // adding 46 nor taking 30 (hex) sets its top bit. A carry or borrow
+        // leaves only a byte above one that is no digit, so the lowest such
+        // byte is always found. The bytes after the value are shifted out.
+        std::uint64_t Word;
+        std::memcpy(&Word, Value.data(), sizeof Word);
+        const std::uint64_t Tops = (Word + 0x4646464646464646) | (Word - 0x3030303030303030);
+        const unsigned Beyond = (0 - static_cast<unsigned>(Value.size()) * 8) & 63;
+        if (((Tops & 0x8080808080808080) << Beyond) == 0) {
+            return IntegerSeen;
+        }
+    }
 #if defined(__SSE2__)
     const auto First = static_cast<unsigned char>(Value.front());
     if (First >= '1' && First <= '9' && Value.size() <= 16) {
@@ -69,10 +90,7 @@ inline TColumnState ValueKind(std::string_view Value, TDecimalMarks Marks) {
         }
     }
 #endif
-    if (IsPaddedInteger(Value)) {
-        return IntegerSeen;
-    }
-    return IsDecimalNumber(Value, Marks) ? DecimalSeen : TextSeen;
+    return OtherValueKind(Value, Marks);
 }
 
 // Widens the column to a value of Width and notes its kind, unless the

@@ -68,6 +68,11 @@ TEST(ValueKind, JudgesEachValueWhateverFollowsIt) {
         {"$FF", NoDecimals, IntegerSeen},
         {"0x1F", NoDecimals, IntegerSeen},
         {"-9223372036854775808", NoDecimals, IntegerSeen},
+        {"-1234567890123456", NoDecimals, IntegerSeen},
+        {"+12345678901234567", NoDecimals, IntegerSeen},
+        {"-1234567890123456x", NoDecimals, TextSeen},
+        {"-12.5", PointAndComma, DecimalSeen},
+        {"-1.", PointAndComma, TextSeen},
         {std::string("12\0ab", 5), NoDecimals, IntegerSeen}, // a zero byte ends the test
         // Decimal numbers, with the marks read or not.
         {"1.20", NoDecimals, TextSeen},
