@@ -374,6 +374,9 @@ template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
                 At = ViewAt<TStep>(Scanner, Next, View);
             }
         }
+        // Where the line's opening blanks end, when they were passed over:
+        // its start was looked at before them.
+        std::uint64_t BlanksEnd = NoPosition;
         if constexpr (Meet == TBlankMeet::Follows || Meet == TBlankMeet::Leads) {
             // Most lines start with a character that cannot be blank.
             if (!Comment && !HasPlainStart(View.Bytes[At])) {
@@ -381,6 +384,7 @@ template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
                 const std::uint64_t First = SkipOpeningBlanks(Scanner, LineStart);
                 if (First != LineStart) {
                     At = ViewAt<TStep>(Scanner, First, View);
+                    BlanksEnd = First;
                 }
             }
         }
@@ -427,13 +431,16 @@ template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
             } else if (Hit == View.Size && !View.AtLimit) {
                 if (At > 0) {
                     // The piece goes on past the window: look again from its start.
-                    FillWindow(Scanner, View.Start + At);
+                    const std::uint64_t PieceStart = View.Start + At;
+                    FillWindow(Scanner, PieceStart);
                     At = 0;
                     ViewWindow<TStep>(Scanner, At, View);
                     if constexpr (Meet != TBlankMeet::Apart) {
-                        // Nothing of the line is taken: it begins here, and
-                        // its first byte is looked at as every line's is.
-                        if (Scanner.Comment != NoComment && Column == 0 && PendingBlank == 0) {
+                        // Nothing of the line is taken and no blanks passed
+                        // over: it begins here, and its first byte is looked
+                        // at as every line's is.
+                        if (Scanner.Comment != NoComment && Column == 0 && PendingBlank == 0 &&
+                            PieceStart != BlanksEnd) {
                             break;
                         }
                     }

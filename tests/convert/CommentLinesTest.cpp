@@ -50,6 +50,17 @@ TEST(CommentLines, AreLeftOutAsBlankLinesAre) {
             {"only comments", "#a\n#b\n", 0, ""},
             {"among blank lines", "\n#a\n\n b\n\n", 1, Row({"b"})},
             {"blanks in front: no comment", "  #x;1", 1, Row({"#x", "1"})},
+            // A separator inside blanks takes a line's opening blanks apart
+            // first; a piece after them that crosses the window still
+            // belongs to the line.
+            {"blanks in front, then a piece past the window",
+             "\vX\xA0"
+             "c'\n\v#d",
+             2,
+             Row({"X\xA0"
+                  "c'"}) +
+                 Row({"#d  "}),
+             '\x90'},
             {"the byte later in a line", "a#;b\n;#", 2, Row({"a#", "b"}) + Row({"  ", "#"})},
             {"a Ctrl-Z in a comment ends the input", "a\n#x\x1Ay\nb", 1, Row({"a"})},
             {"-N leaves out the first record after them", "#c\nh\n#d\nv", 2, Row({"v"}), ';', true},
