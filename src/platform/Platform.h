@@ -79,6 +79,10 @@ const TNameRule& NameRule();
 // is judged by its target.
 bool FileExists(const std::string& Name);
 
+// True only for an existing folder (a symbolic link judged by its target)
+// that the process may create files in.
+bool IsUsableFolder(const std::string& Name);
+
 // True when both names denote one existing file (the same device and inode,
 // or the same volume and file index).
 bool SameFile(const std::string& First, const std::string& Second);

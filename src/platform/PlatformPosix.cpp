@@ -365,6 +365,12 @@ bool FileExists(const std::string& Name) {
     return stat(Name.c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode);
 }
 
+bool IsUsableFolder(const std::string& Name) {
+    struct stat Info;
+    return stat(Name.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) &&
+           access(Name.c_str(), W_OK | X_OK) == 0;
+}
+
 bool SameFile(const std::string& First, const std::string& Second) {
     struct stat FirstInfo, SecondInfo;
     return stat(First.c_str(), &FirstInfo) == 0 && stat(Second.c_str(), &SecondInfo) == 0 &&

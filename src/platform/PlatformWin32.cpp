@@ -309,6 +309,16 @@ const TNameRule& NameRule() {
     return WindowsNameRule;
 }
 
+bool IsUsableFolder(const std::string& Name) {
+    std::wstring Wide;
+    if (!TakeName(Name, Wide)) {
+        return false;
+    }
+    const DWORD Attributes = GetFileAttributesW(Wide.c_str());
+    // A folder's read-only mark says nothing about creating files in it.
+    return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool FileExists(const std::string& Name) {
     std::wstring Wide;
     if (!TakeName(Name, Wide)) {
