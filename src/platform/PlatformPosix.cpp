@@ -15,6 +15,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -185,6 +186,10 @@ void StopOnInterrupt(int Signal) {
 
 constexpr int Interrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The stack of a helper thread: its deepest call, a scan, a failure report
+// or an exception's unwinding, takes a few dozen KiB.
+constexpr std::size_t HelperStackSize = std::size_t{256} << 10;
+
 // Catches the signal, unless the process was started with it ignored (a
 // background job of a shell), which it then keeps.
 void CatchInterrupt(int Signal) {
@@ -324,6 +329,25 @@ void FillClosedStandardDescriptors() {
         }
     }
 }
+// Every thread started from here on is a helper of a conversion, whose
+// work needs little stack. The C library keeps a finished thread's stack
+// for the next thread, so what a helper's stack takes of the address space
+// stays taken for the rest of the run, past the helper's end; with the
+// default of 8 MiB a step, a helper more under a higher limit could leave
+// the calling thread less than a lower limit did, once its column measures
+// grow after the helpers have stopped.
+void GiveThreadsSmallStacks() {
+#if defined(__GLIBC__)
+    pthread_attr_t Attributes;
+    if (pthread_attr_init(&Attributes) != 0) {
+        return;
+    }
+    if (pthread_attr_setstacksize(&Attributes, HelperStackSize) == 0) {
+        pthread_setattr_default_np(&Attributes);
+    }
+    pthread_attr_destroy(&Attributes);
+#endif
+}
 } // namespace
 
 void StartProcess() {
@@ -336,6 +360,7 @@ void StartProcess() {
     for (const int Signal : Interrupts) {
         CatchInterrupt(Signal);
     }
+    GiveThreadsSmallStacks();
     if (setlocale(LC_CTYPE, "") != nullptr) {
         const char* Charset = nl_langinfo(CODESET);
         if (Charset != nullptr && !IsPlainCharset(Charset)) {
