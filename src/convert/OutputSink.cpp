@@ -1,6 +1,7 @@
 #include "convert/OutputSink.h"
 
 #include "output/ColumnLayout.h"
+#include "textfile/TextStream.h"
 
 #include <algorithm>
 #include <string_view>
