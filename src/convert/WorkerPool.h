@@ -52,29 +52,12 @@ struct alignas(CacheLineSize) TWorker {
 // the pass before had.
 void ReleaseWorker(TWorker& Worker);
 
-#if KOLVANTA_AVX2_STEP
-// The pass's run with TStep, which is TAvx2Step, in a function compiled for
-// AVX2, so that what the compiler inlines into it is compiled so too; the
-// step is a parameter so that the instantiation's name says which it runs.
+// The pass's run with TStep, always inlined into the function compiled for
+// the step (TCompiledFor): inlined into the guard below instead, the
+// portable step's scan loop shares a function with the exception handling,
+// and lost about a tenth more instructions in the writing pass to it.
 template <typename TPass, typename TStep>
-KOLVANTA_AVX2_FUNCTION void RunCompiledForAvx2(TPass& Pass, TWorker& Worker) {
-    Pass.template Run<TStep>(Worker);
-}
-#endif
-#if KOLVANTA_AVX512_STEP
-// The same with TStep, which is TAvx512Step, compiled for AVX-512.
-template <typename TPass, typename TStep>
-KOLVANTA_AVX512_FUNCTION void RunCompiledForAvx512(TPass& Pass, TWorker& Worker) {
-    Pass.template Run<TStep>(Worker);
-}
-#endif
-
-// The pass's run with the portable step, in a function of its own as the
-// AVX2 one is: inlined into the guard below, its scan loop shares a
-// function with the exception handling, and lost about a tenth more
-// instructions in the writing pass to it.
-template <typename TPass, typename TStep>
-[[gnu::noinline]] void RunCompiledForBaseline(TPass& Pass, TWorker& Worker) {
+[[gnu::always_inline]] inline void RunPassWith(TPass& Pass, TWorker& Worker) {
     Pass.template Run<TStep>(Worker);
 }
 
@@ -84,17 +67,17 @@ template <typename TPass> void RunGuarded(TPass& Pass, TWorker& Worker, TBlockSt
     try {
 #if KOLVANTA_AVX512_STEP
         if (Step == TBlockStep::Avx512) {
-            RunCompiledForAvx512<TPass, TAvx512Step>(Pass, Worker);
+            TCompiledFor<TAvx512Step, &RunPassWith<TPass, TAvx512Step>>::Call(Pass, Worker);
             return;
         }
 #endif
 #if KOLVANTA_AVX2_STEP
         if (Step == TBlockStep::Avx2) {
-            RunCompiledForAvx2<TPass, TAvx2Step>(Pass, Worker);
+            TCompiledFor<TAvx2Step, &RunPassWith<TPass, TAvx2Step>>::Call(Pass, Worker);
             return;
         }
 #endif
-        RunCompiledForBaseline<TPass, TBaselineStep>(Pass, Worker);
+        TCompiledFor<TBaselineStep, &RunPassWith<TPass, TBaselineStep>>::Call(Pass, Worker);
     } catch (const TIoFailure& Failure) {
         Pass.Fail(TPassFailure{Failure.Code, false});
     } catch (const TStopped&) {

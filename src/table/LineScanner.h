@@ -49,7 +49,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <type_traits>
 
 namespace kolvanta {
 // Readies a scanner with a window of Capacity bytes (at least SmallestWindow),
@@ -261,38 +260,12 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
 // TakePlainPieces out of line, where no other state of the scan competes
 // for registers, in a function compiled for the block step, so that the
 // block test is inlined into the loop and nothing there is a call.
-#define KOLVANTA_PLAIN_PIECES(Name, Target)                                                        \
-    template <TBlankMeet Meet, typename TStep, typename TSink>                                     \
-    [[gnu::noinline]] Target std::size_t Name(                                                     \
-        TWindowView& View, const TPlainScan& Scan, std::size_t& At, std::size_t& Column,           \
-        std::size_t& PendingBlank, std::uint64_t& Records, TSink& Sink, TPlainEnd& End) {          \
-        return TakePlainPiecesIn<Meet, TStep>(View, Scan, At, Column, PendingBlank, Records, Sink, \
-                                              End);                                                \
-    }
-KOLVANTA_PLAIN_PIECES(TakePlainPiecesBaseline, )
-#if KOLVANTA_AVX2_STEP
-KOLVANTA_PLAIN_PIECES(TakePlainPiecesAvx2, KOLVANTA_AVX2_FUNCTION)
-#endif
-#if KOLVANTA_AVX512_STEP
-KOLVANTA_PLAIN_PIECES(TakePlainPiecesAvx512, KOLVANTA_AVX512_FUNCTION)
-#endif
-#undef KOLVANTA_PLAIN_PIECES
-
 template <TBlankMeet Meet, typename TStep, typename TSink>
-inline std::size_t TakePlainPieces(TWindowView& View, const TPlainScan& Scan, std::size_t& At,
-                                   std::size_t& Column, std::size_t& PendingBlank,
-                                   std::uint64_t& Records, TSink& Sink, TPlainEnd& End) {
-#if KOLVANTA_AVX2_STEP && KOLVANTA_AVX512_STEP
-    if constexpr (std::is_same_v<TStep, TAvx512Step>) {
-        return TakePlainPiecesAvx512<Meet, TStep>(View, Scan, At, Column, PendingBlank, Records,
-                                                  Sink, End);
-    } else if constexpr (std::is_same_v<TStep, TAvx2Step>) {
-        return TakePlainPiecesAvx2<Meet, TStep>(View, Scan, At, Column, PendingBlank, Records, Sink,
-                                                End);
-    }
-#endif
-    return TakePlainPiecesBaseline<Meet, TStep>(View, Scan, At, Column, PendingBlank, Records, Sink,
-                                                End);
+[[gnu::always_inline]] inline std::size_t
+TakePlainPieces(TWindowView& View, const TPlainScan& Scan, std::size_t& At, std::size_t& Column,
+                std::size_t& PendingBlank, std::uint64_t& Records, TSink& Sink, TPlainEnd& End) {
+    return TCompiledFor<TStep, &TakePlainPiecesIn<Meet, TStep, TSink>>::Call(
+        View, Scan, At, Column, PendingBlank, Records, Sink, End);
 }
 
 // A piece longer than the window, from PieceStart, its value handed to the
@@ -478,8 +451,9 @@ template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
 }
 // The quoted kinds of the scan loop, for the separator's blanks.
 template <typename TStep, typename TSink>
-inline TScanResult ScanQuotedKinds(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
-                                   std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
+[[gnu::always_inline]] inline TScanResult
+ScanQuotedKinds(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
+                std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
     if (Scanner.InBlanks.Leads) {
         return ScanLinesFrom<TBlankMeet::Leads, TQuoting::Csv, TStep>(Scanner, Pos, To, MaxRecords,
                                                                       Sink, Result);
@@ -493,43 +467,15 @@ inline TScanResult ScanQuotedKinds(TLineScanner& Scanner, std::uint64_t Pos, std
 }
 
 // The quoted kinds out of the way of the framing kinds, which the callers
-// of ScanLines inline as if there were no others; the passes' sinks have
-// them compiled in a unit of their own (convert/QuotedScans.h). With the
-// AVX2 or AVX-512 step they run in a function compiled for it, so that the
-// loop inlined into it is compiled so too (convert/WorkerPool.h).
-#define KOLVANTA_QUOTED_LINES(Name, Target)                                                        \
-    template <typename TStep, typename TSink>                                                      \
-    [[gnu::noinline]] Target TScanResult Name(TLineScanner& Scanner, std::uint64_t Pos,            \
-                                              std::uint64_t To, std::uint64_t MaxRecords,          \
-                                              TSink& Sink, TScanResult Result) {                   \
-        return ScanQuotedKinds<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);                 \
-    }
-// TStep is the step the name says, a parameter so that the instantiation's
-// name says it too.
-KOLVANTA_QUOTED_LINES(ScanQuotedLines, )
-#if KOLVANTA_AVX2_STEP
-KOLVANTA_QUOTED_LINES(ScanQuotedLinesAvx2, KOLVANTA_AVX2_FUNCTION)
-#endif
-#if KOLVANTA_AVX512_STEP
-KOLVANTA_QUOTED_LINES(ScanQuotedLinesAvx512, KOLVANTA_AVX512_FUNCTION)
-#endif
-#undef KOLVANTA_QUOTED_LINES
-
-// The quoted kinds for the block step TStep.
+// of ScanLines inline as if there were no others, in a function compiled
+// for the block step; the passes' sinks have them compiled in a unit of
+// their own (convert/QuotedScans.h).
 template <typename TStep, typename TSink>
-inline TScanResult ScanQuotedLinesWith(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
-                                       std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
-#if KOLVANTA_AVX2_STEP && KOLVANTA_AVX512_STEP
-    if constexpr (std::is_same_v<TStep, TAvx512Step>) {
-        return ScanQuotedLinesAvx512<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
-    } else if constexpr (std::is_same_v<TStep, TAvx2Step>) {
-        return ScanQuotedLinesAvx2<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
-    } else {
-        return ScanQuotedLines<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
-    }
-#else
-    return ScanQuotedLines<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
-#endif
+[[gnu::always_inline]] inline TScanResult
+ScanQuotedLines(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
+                std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
+    return TCompiledFor<TStep, &ScanQuotedKinds<TStep, TSink>>::Call(Scanner, Pos, To, MaxRecords,
+                                                                     Sink, Result);
 }
 
 // Always inlined, as ScanLinesFrom is, into the pass's function for its
@@ -544,7 +490,7 @@ template <typename TSink, typename TStep>
         return Result;
     }
     if (Scanner.Quoting == TQuoting::Csv) {
-        return ScanQuotedLinesWith<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
+        return ScanQuotedLines<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
     }
     if (Scanner.InBlanks.Leads) {
         return ScanLinesFrom<TBlankMeet::Leads, TQuoting::Framing, TStep>(Scanner, Pos, To,
