@@ -146,6 +146,7 @@ struct TCountSink {
     void TakeLongValue(std::size_t, TLongValueText&) { ++Values; }
     void EndRecord(std::size_t) { ++Records; }
 };
+static_assert(ScanSink<TCountSink>);
 
 template <typename TSink, typename TStep = TBaselineStep>
 [[gnu::always_inline]] inline void ScanSample(benchmark::State& State, TLineScanner& Scanner,

@@ -20,6 +20,7 @@
 // KOLVANTA_EACH_BLOCK_STEP and in TBlockStep (convert/BlockStepChoice.h).
 #pragma once
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -174,12 +175,20 @@ inline std::uint64_t MatchBlock64(const char* Block, char Byte1, char Byte2, cha
 // block in two 32-byte tests, the AVX-512 step in one 64-byte test. Code
 // that uses a step runs compiled for it (TCompiledFor below), and only the
 // processors that have it may run it.
+// A block step: MatchBlock(Block, Byte1, Byte2, Byte3, Byte4), bit I set
+// when byte I of the 64 at Block is one of the four.
+template <typename TStep>
+concept BlockStep = requires(const char* Block, char Byte) {
+    { TStep::MatchBlock(Block, Byte, Byte, Byte, Byte) } -> std::same_as<std::uint64_t>;
+};
+
 struct TBaselineStep {
     static std::uint64_t MatchBlock(const char* Block, char Byte1, char Byte2, char Byte3,
                                     char Byte4) {
         return MatchBlock64(Block, Byte1, Byte2, Byte3, Byte4);
     }
 };
+static_assert(BlockStep<TBaselineStep>);
 
 #if KOLVANTA_AVX2_STEP
 struct TAvx2Step {
@@ -204,6 +213,7 @@ struct TAvx2Step {
                    << 32;
     }
 };
+static_assert(BlockStep<TAvx2Step>);
 #endif
 
 #if KOLVANTA_AVX512_STEP
@@ -221,6 +231,7 @@ struct TAvx512Step {
         return static_cast<std::uint64_t>(Hits);
     }
 };
+static_assert(BlockStep<TAvx512Step>);
 #endif
 
 // The block steps this build has, each handed to Apply: for the explicit
@@ -241,7 +252,7 @@ struct TAvx512Step {
 // rare ways too and took 14 % more instructions than leaving the choice to
 // the compiler.) The portable step's function is out of line too: inlined
 // into its caller, a scan loop shares registers with what is around it.
-template <typename TStep, auto Body> struct TCompiledFor;
+template <BlockStep TStep, auto Body> struct TCompiledFor;
 
 template <typename TResult, typename... TParams, TResult (*Body)(TParams...)>
 struct TCompiledFor<TBaselineStep, Body> {
@@ -283,7 +294,7 @@ TCompiledFor<TAvx512Step, Body>::Call(TParams... Args) {
 // separator): the block form of IsLineEnd, in the block step TStep.
 // Always inlined, so that a caller compiled for the step can inline the
 // step's block test too.
-template <typename TStep>
+template <BlockStep TStep>
 [[gnu::always_inline]] inline std::uint64_t MatchLineEndsOr(const char* Block, char Byte) {
     return TStep::MatchBlock(Block, Byte, '\n', '\r', CtrlZ);
 }

@@ -218,6 +218,7 @@ struct TLineStartStep {
     void Fail(TPassFailure Failure);
     template <typename TStep> void Run(TWorker& Worker);
 };
+static_assert(WorkerPass<TLineStartStep>);
 
 void TLineStartStep::Fail(TPassFailure Failure) {
     LatchFailure(Latch, Failure);

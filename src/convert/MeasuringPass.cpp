@@ -35,6 +35,7 @@ struct TNoSink {
     void TakeLongValue(std::size_t, TLongValueText&) {}
     void EndRecord(std::size_t) {}
 };
+static_assert(ScanSink<TNoSink>);
 
 // The scan for the line left out under -N, on the calling thread, whose
 // window was taken before: nothing to refuse.
@@ -65,6 +66,7 @@ struct THeaderScan {
         Line.OpenQuoteAt = Result.OpenQuoteAt;
     }
 };
+static_assert(WorkerPass<THeaderScan>);
 
 // The measuring pass's threads: chunks taken in turn until none is left.
 //
@@ -100,6 +102,7 @@ struct TMeasuringPass {
     void Fail(TPassFailure Failure) { LatchFailure(Latch, Failure); }
     template <typename TStep> void Run(TWorker& Worker);
 };
+static_assert(WorkerPass<TMeasuringPass>);
 
 void LowerCtrlZ(std::atomic<std::uint64_t>& CtrlZAt, std::uint64_t Position) {
     std::uint64_t Known = CtrlZAt.load();

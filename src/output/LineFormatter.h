@@ -14,6 +14,7 @@
 #include "output/ColumnLayout.h"
 #include "table/LineScanner.h"
 #include "table/LongValueText.h"
+#include "table/ScanSink.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -222,6 +223,8 @@ inline TFormatterCursor TLineFormatter::PlainCursor() {
     const bool InPieces = InLine && WholeLine == nullptr;
     return {*this, Cells, ColumnCount, InPieces ? Used : Capacity, WholeLine, Used};
 }
+static_assert(PlainPieceCursor<TFormatterCursor>);
+static_assert(ScanSink<TLineFormatter>);
 
 inline void TLineFormatter::TakeValue(std::size_t ValueColumn, std::string_view Value) {
     char* const Line = WholeLine;

@@ -18,18 +18,8 @@
 // record may span several lines (table/QuotedScan.h); a scan that starts
 // inside a chunk is then told where its first line starts.
 //
-// The scan is a template over the sink, so that handing over a value costs
-// no call through a pointer. A sink has three members, called for every
-// non-empty value in order and at the end of every record (every line that
-// is not blank):
-//   TakeValue(std::size_t Column, std::string_view Value)   a value whose
-//       piece lies in the window; ValuePadding readable bytes follow it
-//   TakeLongValue(std::size_t Column, TLongValueText& Text) the value of a
-//       piece longer than the window, read in pieces of at most a window's
-//       bytes or asked its length (table/LongValueText.h); it may be short
-//   EndRecord(std::size_t ValueCount)
-// Empty values are counted but not handed over. The views and the text are
-// valid for the call only.
+// The scan is a template over the sink (ScanSink, table/ScanSink.h), so
+// that handing over a value costs no call through a pointer.
 //
 // What other units use: the scanner (TLineScanner, table/ScanWindow.h, with
 // NoPosition, SmallestWindow and ValuePadding), PrepareScanner, ScanLines
@@ -42,6 +32,7 @@
 #include "table/LongPiece.h"
 #include "table/LongValueText.h"
 #include "table/QuotedScan.h"
+#include "table/ScanSink.h"
 #include "table/ScanWindow.h"
 #include "table/ValueCleaner.h"
 
@@ -78,7 +69,7 @@ struct TScanResult {
 // AtLineStart says From is known to start a line (the input's start, or the
 // end of a line taken before); otherwise the first line start is searched.
 // TStep is the block step (bytes/ByteScan.h).
-template <typename TSink, typename TStep = TBaselineStep>
+template <ScanSink TSink, BlockStep TStep = TBaselineStep>
 TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, bool AtLineStart,
                       std::uint64_t MaxRecords, TSink& Sink, TStep = {});
 
@@ -99,20 +90,10 @@ inline std::size_t RecordValues(bool BlankSeparator, std::size_t Column, std::si
     return BlankSeparator || PendingBlank == 0 ? Column : Column + PendingBlank - 1;
 }
 
-// What TakePlainPieces hands values and record ends to. A sink may give it
-// a cursor of its own (a member PlainCursor()): a local copy of what its
-// values need, which stays in registers across the run although the
-// values' bytes are stored through char pointers. The cursor's
-//   TakeValue(Column, Value)  takes the value as the sink's would, or
-//       refuses it (false) when it would need a call; the piece then goes
-//       the scan's general way, to the sink's own TakeValue, and the run
-//       ends
-//   EndRecord(ValueCount)     ends the record as the sink's would, or
-//       refuses (false), and the sink's own EndRecord ends it
-//   Close()                   gives the sink back what the cursor changed
-// A cursor lives for one run; after Close the sink is as if its own
-// members had taken what the cursor took.
-template <typename TSink> struct TSinkCursor {
+// What TakePlainPieces hands values and record ends to: the sink's own
+// cursor (PlainPieceCursor, table/ScanSink.h), or for a sink without one
+// a cursor that takes all through the sink's members.
+template <ScanSink TSink> struct TSinkCursor {
     TSink& Sink;
     bool TakeValue(std::size_t Column, std::string_view Value) {
         Sink.TakeValue(Column, Value);
@@ -125,8 +106,8 @@ template <typename TSink> struct TSinkCursor {
     void Close() {}
 };
 
-template <typename TSink> inline auto PlainCursor(TSink& Sink) {
-    if constexpr (requires { Sink.PlainCursor(); }) {
+template <ScanSink TSink> inline PlainPieceCursor auto PlainCursor(TSink& Sink) {
+    if constexpr (LendsPlainCursor<TSink>) {
         return Sink.PlainCursor();
     } else {
         return TSinkCursor<TSink>{Sink};
@@ -167,7 +148,7 @@ struct TPlainScan {
 // Returns the last piece end taken, the line end of the last line taken
 // when it stopped after a line. Records counts the records ended.
 // The separator must be one that separates.
-template <TBlankMeet Meet, typename TStep, typename TSink>
+template <TBlankMeet Meet, BlockStep TStep, ScanSink TSink>
 [[gnu::always_inline]] inline std::size_t
 TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, std::size_t& Column,
                   std::size_t& PendingBlank, std::uint64_t& Records, TSink& Sink, TPlainEnd& End) {
@@ -260,7 +241,7 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
 // TakePlainPieces out of line, where no other state of the scan competes
 // for registers, in a function compiled for the block step, so that the
 // block test is inlined into the loop and nothing there is a call.
-template <TBlankMeet Meet, typename TStep, typename TSink>
+template <TBlankMeet Meet, BlockStep TStep, ScanSink TSink>
 [[gnu::always_inline]] inline std::size_t
 TakePlainPieces(TWindowView& View, const TPlainScan& Scan, std::size_t& At, std::size_t& Column,
                 std::size_t& PendingBlank, std::uint64_t& Records, TSink& Sink, TPlainEnd& End) {
@@ -271,7 +252,7 @@ TakePlainPieces(TWindowView& View, const TPlainScan& Scan, std::size_t& At, std:
 // A piece longer than the window, from PieceStart, its value handed to the
 // sink in Column unless the piece is blank or the value empty: out of the
 // scan loop, which only counts the piece.
-template <typename TSink>
+template <ScanSink TSink>
 [[gnu::noinline]] TLongValue TakeLongPiece(TLineScanner& Scanner, std::uint64_t PieceStart,
                                            std::size_t Column, TSink& Sink) {
     TLongValue Long = TakeLongValue(Scanner, PieceStart);
@@ -296,7 +277,7 @@ template <typename TSink>
 // compiled for its block step, and a copy of it left out of line is
 // compiled for the baseline target, where the AVX2 step's block test is a
 // call of its own (4 to 5 % more instructions measured).
-template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
+template <TBlankMeet Meet, TQuoting Quoting, BlockStep TStep, ScanSink TSink>
 [[gnu::always_inline]] inline TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos,
                                                         std::uint64_t To, std::uint64_t MaxRecords,
                                                         TSink& Sink, TScanResult Result) {
@@ -450,7 +431,7 @@ template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
     return Result;
 }
 // The quoted kinds of the scan loop, for the separator's blanks.
-template <typename TStep, typename TSink>
+template <BlockStep TStep, ScanSink TSink>
 [[gnu::always_inline]] inline TScanResult
 ScanQuotedKinds(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
                 std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
@@ -470,7 +451,7 @@ ScanQuotedKinds(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
 // of ScanLines inline as if there were no others, in a function compiled
 // for the block step; the passes' sinks have them compiled in a unit of
 // their own (convert/QuotedScans.h).
-template <typename TStep, typename TSink>
+template <BlockStep TStep, ScanSink TSink>
 [[gnu::always_inline]] inline TScanResult
 ScanQuotedLines(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
                 std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
@@ -480,7 +461,7 @@ ScanQuotedLines(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
 
 // Always inlined, as ScanLinesFrom is, into the pass's function for its
 // block step.
-template <typename TSink, typename TStep>
+template <ScanSink TSink, BlockStep TStep>
 [[gnu::always_inline]] inline TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From,
                                                     std::uint64_t To, bool AtLineStart,
                                                     std::uint64_t MaxRecords, TSink& Sink, TStep) {
