@@ -10,8 +10,8 @@
 
 namespace kolvanta {
 #define KOLVANTA_QUOTED_SCANS(TStep)                                                               \
-    extern template struct TCompiledFor<TStep, &ScanQuotedKinds<TStep, TColumnMeasure>>;           \
-    extern template struct TCompiledFor<TStep, &ScanQuotedKinds<TStep, TLineFormatter>>;
+    extern template struct TCompiledFor<TStep, &detail::ScanQuotedKinds<TStep, TColumnMeasure>>;   \
+    extern template struct TCompiledFor<TStep, &detail::ScanQuotedKinds<TStep, TLineFormatter>>;
 KOLVANTA_EACH_BLOCK_STEP(KOLVANTA_QUOTED_SCANS)
 #undef KOLVANTA_QUOTED_SCANS
 } // namespace kolvanta

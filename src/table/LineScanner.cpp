@@ -51,6 +51,7 @@ void ReleaseScanner(TLineScanner& Scanner) {
     Scanner.AheadSize = 0;
 }
 
+namespace detail {
 bool FindFirstLine(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, bool AtLineStart,
                    std::uint64_t MaxRecords, std::uint64_t& Pos, TScanResult& Result) {
     To = std::min(To, Scanner.Limit);
@@ -70,4 +71,5 @@ bool FindFirstLine(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, 
     Scanner.BlanksStopAt = 0;
     return true;
 }
+} // namespace detail
 } // namespace kolvanta

@@ -23,8 +23,10 @@
 //
 // What other units use: the scanner (TLineScanner, table/ScanWindow.h, with
 // NoPosition, SmallestWindow and ValuePadding), PrepareScanner, ScanLines
-// with its TScanResult, and ReleaseScanner. The rest of this header is the
-// scan loop, which must be seen where ScanLines is instantiated.
+// with its TScanResult, and ReleaseScanner; and convert/QuotedScans, which
+// compiles the quoted kinds of the loop (detail::ScanQuotedKinds) for the
+// passes' sinks. The rest of this header, in namespace detail, is the scan
+// loop, which must be seen where ScanLines is instantiated.
 #pragma once
 #include "bytes/ByteScan.h"
 #include "bytes/ByteSource.h"
@@ -73,7 +75,9 @@ template <ScanSink TSink, BlockStep TStep = TBaselineStep>
 TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, bool AtLineStart,
                       std::uint64_t MaxRecords, TSink& Sink, TStep = {});
 
-// How ScanLines works, which only it calls.
+// How ScanLines works: the scan loop, which must be seen where ScanLines
+// is instantiated.
+namespace detail {
 
 // Finds where the scan of [From, To) begins: From itself when AtLineStart,
 // else the first line start in it. False when no line starts there, or
@@ -459,6 +463,8 @@ ScanQuotedLines(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
                                                                      Sink, Result);
 }
 
+} // namespace detail
+
 // Always inlined, as ScanLinesFrom is, into the pass's function for its
 // block step.
 template <ScanSink TSink, BlockStep TStep>
@@ -467,21 +473,21 @@ template <ScanSink TSink, BlockStep TStep>
                                                     std::uint64_t MaxRecords, TSink& Sink, TStep) {
     TScanResult Result;
     std::uint64_t Pos = From;
-    if (!FindFirstLine(Scanner, From, To, AtLineStart, MaxRecords, Pos, Result)) {
+    if (!detail::FindFirstLine(Scanner, From, To, AtLineStart, MaxRecords, Pos, Result)) {
         return Result;
     }
     if (Scanner.Quoting == TQuoting::Csv) {
-        return ScanQuotedLines<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
+        return detail::ScanQuotedLines<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
     }
     if (Scanner.InBlanks.Leads) {
-        return ScanLinesFrom<TBlankMeet::Leads, TQuoting::Framing, TStep>(Scanner, Pos, To,
-                                                                          MaxRecords, Sink, Result);
-    }
-    if (Scanner.InBlanks.Inside) {
-        return ScanLinesFrom<TBlankMeet::Follows, TQuoting::Framing, TStep>(
+        return detail::ScanLinesFrom<TBlankMeet::Leads, TQuoting::Framing, TStep>(
             Scanner, Pos, To, MaxRecords, Sink, Result);
     }
-    return ScanLinesFrom<TBlankMeet::Apart, TQuoting::Framing, TStep>(Scanner, Pos, To, MaxRecords,
-                                                                      Sink, Result);
+    if (Scanner.InBlanks.Inside) {
+        return detail::ScanLinesFrom<TBlankMeet::Follows, TQuoting::Framing, TStep>(
+            Scanner, Pos, To, MaxRecords, Sink, Result);
+    }
+    return detail::ScanLinesFrom<TBlankMeet::Apart, TQuoting::Framing, TStep>(
+        Scanner, Pos, To, MaxRecords, Sink, Result);
 }
 } // namespace kolvanta
