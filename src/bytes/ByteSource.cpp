@@ -1,6 +1,8 @@
 #include "bytes/ByteSource.h"
 
 namespace kolvanta {
+using platform::TextResult;
+
 TByteSource FileSource(platform::THandle Handle, std::uint64_t Size) {
     TByteSource Source;
     Source.Handle = Handle;

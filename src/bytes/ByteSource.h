@@ -4,7 +4,6 @@
 // its temporary copy (InputCopy.h), so every pass runs the same code.
 #pragma once
 #include "platform/Platform.h"
-#include "textfile/TextStream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +13,7 @@ namespace kolvanta {
 // found changed, with the result code the failure report will name. The
 // thread that catches it records it; the main thread reports it.
 struct TIoFailure {
-    TextResult Code = TextResult::Ok;
+    platform::TextResult Code = platform::TextResult::Ok;
 };
 
 struct TByteSource {
@@ -29,6 +28,6 @@ TByteSource FileSource(platform::THandle Handle, std::uint64_t Size);
 
 // Copies up to Size bytes from Offset on into Out, fewer only at the end of
 // the source. Returns 0 or the platform's result code; never reports.
-TextResult ReadSourceAt(const TByteSource& Source, std::uint64_t Offset, char* Out,
-                        std::size_t Size, std::size_t& BytesRead);
+platform::TextResult ReadSourceAt(const TByteSource& Source, std::uint64_t Offset, char* Out,
+                                  std::size_t Size, std::size_t& BytesRead);
 } // namespace kolvanta

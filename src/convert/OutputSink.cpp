@@ -1,5 +1,7 @@
 #include "convert/OutputSink.h"
 
+#include "textfile/TextStream.h"
+
 #include <algorithm>
 
 namespace kolvanta {

@@ -1,5 +1,7 @@
 #include "table/ScanWindow.h"
 
+#include "textfile/TextStream.h"
+
 #include <algorithm>
 #include <cstring>
 

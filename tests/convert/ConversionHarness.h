@@ -1,6 +1,7 @@
 // What the tables of conversion cases share: the output lines they expect,
 // built from cells already padded, and a run of each case through the whole
-// engine, in memory, at every cut asked for.
+// engine, in memory, at every cut asked for, and where asked with every
+// block step and over the temporary copy of an input read once.
 #pragma once
 #include "ScratchInput.h"
 #include "convert/ConversionSettings.h"
@@ -24,14 +25,15 @@ std::string Repeat(std::string_view Text, std::size_t Count);
 // Bytes of a failing case are shown only when they are few.
 std::string Shown(const std::string& Bytes);
 
-// An input, how it is cut into values, and the table it gives.
+// An input, the records and the table it gives, and how it is cut into
+// values: at semicolons, every line kept, unless the rule says otherwise.
 struct TRule {
     const char* Name;
     std::string Input;
-    char Separator;
-    bool SkipFirstLine;
     std::uint64_t Records;
     std::string Expected;
+    char Separator = ';';
+    bool SkipFirstLine = false;
 };
 
 // The cuts of the engine, and the smallest window on one thread and a small
@@ -43,8 +45,19 @@ inline constexpr TCut LongValueCuts[] = {
     {3, 5, 7, 8},
 };
 
+// What a table asks for besides its cuts. By default a rule runs with the
+// block step the processor is given, over the input file.
+struct TRuns {
+    // Every block step in turn; one the processor lacks runs as the next
+    // one down that it has.
+    bool EveryStep = false;
+    // Over the temporary copy that an input read once goes through too,
+    // which ends at the first Ctrl-Z.
+    bool ReadOnce = false;
+};
+
 // Converts every rule's input at every cut, its values read as asked, and
 // expects the rule's records and table, with no failure.
 void ExpectConversions(const TReading& Reading, std::initializer_list<TRule> Rules,
-                       std::span<const TCut> Cuts);
+                       std::span<const TCut> Cuts = EngineCuts, TRuns Runs = {});
 } // namespace kolvanta::testing_support

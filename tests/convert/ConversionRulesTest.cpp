@@ -1,27 +1,23 @@
 // The rules that turn input lines into the aligned table, each case run
-// through the whole engine: at one thread with the program's own sizes, and
-// on two to four threads with chunks, windows and output buffers so small
-// that every case also falls on their edges.
+// through the whole engine at every block step: at one thread with the
+// program's own sizes, and on two to four threads with chunks, windows and
+// output buffers so small that every case also falls on their edges.
 #include "ConversionHarness.h"
-#include "ScratchInput.h"
 #include "TestSupport.h"
 #include "convert/TableConversion.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <initializer_list>
-#include <random>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kolvanta {
 namespace {
 using namespace std::string_literals;
 using testing_support::Blanks;
 using testing_support::ByteOrderMark;
-using testing_support::ConvertCut;
 using testing_support::Ellipsis;
 using testing_support::EngineCuts;
 using testing_support::LongValueCuts;
@@ -31,39 +27,36 @@ using testing_support::Repeat;
 using testing_support::Row;
 using testing_support::TCut;
 using testing_support::TRule;
-using testing_support::TScratchInput;
 
 void ExpectRules(std::initializer_list<TRule> Rules, std::span<const TCut> Cuts = EngineCuts) {
-    testing_support::ExpectConversions({}, Rules, Cuts);
+    testing_support::ExpectConversions({}, Rules, Cuts, {.EveryStep = true});
 }
 
 TEST(ConversionRules, TrimsEveryLineBeforeCuttingIt) {
     ExpectRules({
-        {"empty input", "", ';', false, 0, ""},
-        {"one line", "a;b", ';', false, 1, Row({"a", "b"})},
+        {"empty input", "", 0, ""},
+        {"one line", "a;b", 1, Row({"a", "b"})},
         {"blank lines between records",
-         "a\r\n\r\n   \r\n\t\n" + Nbsp + "\n" + ByteOrderMark + "\n\x01\x7F\nb\n\n", ';', false, 2,
+         "a\r\n\r\n   \r\n\t\n" + Nbsp + "\n" + ByteOrderMark + "\n\x01\x7F\nb\n\n", 2,
          Row({"a"}) + Row({"b"})},
-        {"only blank lines", " \r\n\t\r\n" + Nbsp + Ellipsis, ';', false, 0, ""},
-        {"byte-order mark before the first line", ByteOrderMark + "Name;Age\r\nAnn;31\r\n", ';',
-         false, 2, Row({"Name", "Age"}) + Row({"Ann ", " 31"})},
+        {"only blank lines", " \r\n\t\r\n" + Nbsp + Ellipsis, 0, ""},
+        {"byte-order mark before the first line", ByteOrderMark + "Name;Age\r\nAnn;31\r\n", 2,
+         Row({"Name", "Age"}) + Row({"Ann ", " 31"})},
         // Trimmed to "a;" first, so the separator ends the line and adds
         // no second column.
-        {"separator followed by blanks only", "a; ", ';', false, 1, Row({"a"})},
-        {"blanks around values", "  a ; b  ", ';', false, 1, Row({"a", "b"})},
-        {"ellipsis", "Wait" + Ellipsis + ";1\n" + Ellipsis + Ellipsis, ';', false, 1,
-         Row({"Wait", "1"})},
-        {"no-break space at the start", Nbsp + "a;b", ';', false, 1, Row({"a", "b"})},
-        {"narrow no-break space at the start stays", NarrowNbsp + " a;b", ';', false, 1,
+        {"separator followed by blanks only", "a; ", 1, Row({"a"})},
+        {"blanks around values", "  a ; b  ", 1, Row({"a", "b"})},
+        {"ellipsis", "Wait" + Ellipsis + ";1\n" + Ellipsis + Ellipsis, 1, Row({"Wait", "1"})},
+        {"no-break space at the start", Nbsp + "a;b", 1, Row({"a", "b"})},
+        {"narrow no-break space at the start stays", NarrowNbsp + " a;b", 1,
          Row({NarrowNbsp + " a", "b"})},
-        {"zero bytes at the ends go, inside they stay", "\0a\0b\0;1\0"s, ';', false, 1,
-         Row({"a\0b"s, "1"})},
-        {"a lone byte at an end stops the trimming", "\xA0 a ;b \xC3", ';', false, 1,
+        {"zero bytes at the ends go, inside they stay", "\0a\0b\0;1\0"s, 1, Row({"a\0b"s, "1"})},
+        {"a lone byte at an end stops the trimming", "\xA0 a ;b \xC3", 1,
          Row({"\xA0 a", "b \xC3"})},
         {"overlong forms are no blanks",
          "\xC1\xA0"
          "x;\xC0\x80",
-         ';', false, 1,
+         1,
          Row({"\xC1\xA0"
               "x",
               "\xC0\x80"})},
@@ -71,11 +64,11 @@ TEST(ConversionRules, TrimsEveryLineBeforeCuttingIt) {
          "\xC2\x85"
          "a\xE2\x80\x8E;\xE2\x80\x8F"
          "b\xE2\x80\x87",
-         ';', false, 1, Row({"a", "b"})},
+         1, Row({"a", "b"})},
         {"other spaces are not",
          "\xE3\x80\x80"
          "a;b\xE2\x80\x83",
-         ';', false, 1,
+         1,
          Row({"\xE3\x80\x80"
               "a",
               "b\xE2\x80\x83"})},
@@ -84,62 +77,61 @@ TEST(ConversionRules, TrimsEveryLineBeforeCuttingIt) {
 
 TEST(ConversionRules, KeepsTheEmptyFirstValueOfABlankSeparator) {
     ExpectRules({
-        {"tab opening a line", "\tBergen\t7\n", '\t', false, 1, Row({"", "Bergen", "7"})},
-        {"blanks in front of an opening tab", " \tBergen\t7\t\n", '\t', false, 1,
-         Row({"", "Bergen", "7"})},
-        {"tabs inside a line", "Oslo\t\t3\n", '\t', false, 1, Row({"Oslo", "", "3"})},
-        {"tabs only", "\t\t\n \t \n", '\t', false, 0, ""},
-        {"trailing tabs and blanks add nothing", "\ta\t\t \r\nb\r\n", '\t', false, 2,
-         Row({" ", "a"}) + Row({"b", " "})},
-        {"tab line left out", "\tName\tAge\n\tAnn\t31\n", '\t', true, 2, Row({"", "Ann", "31"})},
-        {"space separator", "a b  c", ' ', false, 1, Row({"a", "b", "", "c"})},
-        {"spaces opening a line", "  a b", ' ', false, 1, Row({"", "", "a", "b"})},
+        {"tab opening a line", "\tBergen\t7\n", 1, Row({"", "Bergen", "7"}), '\t'},
+        {"blanks in front of an opening tab", " \tBergen\t7\t\n", 1, Row({"", "Bergen", "7"}),
+         '\t'},
+        {"tabs inside a line", "Oslo\t\t3\n", 1, Row({"Oslo", "", "3"}), '\t'},
+        {"tabs only", "\t\t\n \t \n", 0, "", '\t'},
+        {"trailing tabs and blanks add nothing", "\ta\t\t \r\nb\r\n", 2,
+         Row({" ", "a"}) + Row({"b", " "}), '\t'},
+        {"tab line left out", "\tName\tAge\n\tAnn\t31\n", 2, Row({"", "Ann", "31"}), '\t', true},
+        {"space separator", "a b  c", 1, Row({"a", "b", "", "c"}), ' '},
+        {"spaces opening a line", "  a b", 1, Row({"", "", "a", "b"}), ' '},
         {"a control byte as separator",
          "\x01"
          "a\x01"
          "b\x01",
-         '\x01', false, 1, Row({"", "a", "b"})},
+         1, Row({"", "a", "b"}), '\x01'},
     });
 }
 
 TEST(ConversionRules, CutsAtEverySeparatorByte) {
     ExpectRules({
-        {"three values", "a;b;c", ';', false, 1, Row({"a", "b", "c"})},
-        {"blanks around separators", "a ; b ;c", ';', false, 1, Row({"a", "b", "c"})},
-        {"adjacent separators", "a;;b", ';', false, 1, Row({"a", "", "b"})},
-        {"a separator at the end adds no value", "a;b;", ';', false, 1, Row({"a", "b"})},
-        {"only the last empty value is lost", "a;;", ';', false, 1, Row({"a", ""})},
-        {"a separator alone", ";", ';', false, 1, Row({""})},
-        {"two separators alone", ";;", ';', false, 1, Row({"", ""})},
-        {"a separator at the start", ";a", ';', false, 1, Row({"", "a"})},
-        {"no separator", "abc", ';', false, 1, Row({"abc"})},
-        {"a blank value", "a; ;b", ';', false, 1, Row({"a", "", "b"})},
-        {"two-byte characters before the separator", "Z\xC3\xBCrich;12", ';', false, 1,
+        {"three values", "a;b;c", 1, Row({"a", "b", "c"})},
+        {"blanks around separators", "a ; b ;c", 1, Row({"a", "b", "c"})},
+        {"adjacent separators", "a;;b", 1, Row({"a", "", "b"})},
+        {"a separator at the end adds no value", "a;b;", 1, Row({"a", "b"})},
+        {"only the last empty value is lost", "a;;", 1, Row({"a", ""})},
+        {"a separator alone", ";", 1, Row({""})},
+        {"two separators alone", ";;", 1, Row({"", ""})},
+        {"a separator at the start", ";a", 1, Row({"", "a"})},
+        {"no separator", "abc", 1, Row({"abc"})},
+        {"a blank value", "a; ;b", 1, Row({"a", "", "b"})},
+        {"two-byte characters before the separator", "Z\xC3\xBCrich;12", 1,
          Row({"Z\xC3\xBCrich", "12"})},
-        {"three-byte characters before the separator", "\xE6\x9D\xB1\xE4\xBA\xAC;13", ';', false, 1,
+        {"three-byte characters before the separator", "\xE6\x9D\xB1\xE4\xBA\xAC;13", 1,
          Row({"\xE6\x9D\xB1\xE4\xBA\xAC", "13"})},
-        {"blanks inside a value stay", "New York;1", ';', false, 1, Row({"New York", "1"})},
-        {"no-break spaces framing a value", Nbsp + "a" + Nbsp + ";b", ';', false, 1,
-         Row({"a", "b"})},
-        {"a value of one no-break space", "a;" + Nbsp + ";b", ';', false, 1, Row({"a", "", "b"})},
-        {"another separator", "1,5;2", ',', false, 1, Row({"1", "5;2"})},
-        {"letters separate in one case only", "aXbxc", 'X', false, 1, Row({"a", "bxc"})},
-        {"a zero byte inside a value", "a\0b"s, ';', false, 1, Row({"a\0b"s})},
-        {"a byte of an 8-bit character set", "Name\xA7Qty\xA7Sum", '\xA7', false, 1,
-         Row({"Name", "Qty", "Sum"})},
-        {"an 8-bit separator across words", "abcdefghij\xA7klmnopqrstu\xA7v\xA7", '\xA7', false, 1,
-         Row({"abcdefghij", "klmnopqrstu", "v"})},
-        {"8-bit values", "\xE4\xA7\xFF\xA7\xA8", '\xA7', false, 1, Row({"\xE4", "\xFF", "\xA8"})},
+        {"blanks inside a value stay", "New York;1", 1, Row({"New York", "1"})},
+        {"no-break spaces framing a value", Nbsp + "a" + Nbsp + ";b", 1, Row({"a", "b"})},
+        {"a value of one no-break space", "a;" + Nbsp + ";b", 1, Row({"a", "", "b"})},
+        {"another separator", "1,5;2", 1, Row({"1", "5;2"}), ','},
+        {"letters separate in one case only", "aXbxc", 1, Row({"a", "bxc"}), 'X'},
+        {"a zero byte inside a value", "a\0b"s, 1, Row({"a\0b"s})},
+        {"a byte of an 8-bit character set", "Name\xA7Qty\xA7Sum", 1, Row({"Name", "Qty", "Sum"}),
+         '\xA7'},
+        {"an 8-bit separator across words", "abcdefghij\xA7klmnopqrstu\xA7v\xA7", 1,
+         Row({"abcdefghij", "klmnopqrstu", "v"}), '\xA7'},
+        {"8-bit values", "\xE4\xA7\xFF\xA7\xA8", 1, Row({"\xE4", "\xFF", "\xA8"}), '\xA7'},
         {"a lead byte cuts its character",
          "Z\xC3\xBCrich\xC3"
          "1",
-         '\xC3', false, 1, Row({"Z", "\xBCrich", "1"})},
-        {"the highest byte", "a\xFF b\xFF", '\xFF', false, 1, Row({"a", "b"})},
-        {"a line end does not separate", "a;b\nc", '\n', false, 2, Row({"a;b"}) + Row({"c  "})},
+         1, Row({"Z", "\xBCrich", "1"}), '\xC3'},
+        {"the highest byte", "a\xFF b\xFF", 1, Row({"a", "b"}), '\xFF'},
+        {"a line end does not separate", "a;b\nc", 2, Row({"a;b"}) + Row({"c  "}), '\n'},
         {"Ctrl-Z as separator ends the input",
          "a\x1A"
          "b\nc",
-         '\x1A', false, 1, Row({"a"})},
+         1, Row({"a"}), '\x1A'},
     });
 }
 
@@ -159,35 +151,32 @@ TEST(ConversionRules, FindsTheSeparatorWhereverItFalls) {
         // One record: each value is its column's width.
         Expected += Value + "  ";
     }
-    ExpectRules({{"every length", Line + "end", ';', false, 1, Expected + "end  \r\n"}});
+    ExpectRules({{"every length", Line + "end", 1, Expected + "end  \r\n"}});
 }
 
 TEST(ConversionRules, FreesValuesOfTheirFramingQuotes) {
     ExpectRules({
-        {"quoted value", "\"a\";b", ';', false, 1, Row({"a", "b"})},
-        {"trimmed first, then freed", " \"a\" ;b", ';', false, 1, Row({"a", "b"})},
-        {"blanks inside the quotes stay", "\" a \"", ';', false, 1, Row({" a "})},
-        {"two quotes: an empty value", "\"\"", ';', false, 1, Row({""})},
-        {"an empty quoted value is a value", "a;\"\"", ';', false, 1, Row({"a", ""})},
-        {"one quote is too short to frame", "\"", ';', false, 1, Row({"\""})},
-        {"a lone middle quote stays", "\"\"\"", ';', false, 1, Row({"\""})},
-        {"a doubled quote inside becomes one", "\"\"\"\"", ';', false, 1, Row({"\""})},
-        {"doubled quote between letters", "\"a\"\"b\"", ';', false, 1, Row({"a\"b"})},
-        {"doubled quotes at both ends", "\"\"\"a\"\"\"", ';', false, 1, Row({"\"a\""})},
-        {"a lone quote inside stays", "\"a\"b\"", ';', false, 1, Row({"a\"b"})},
-        {"two doubled quotes", "\"a\"\"\"\"b\"", ';', false, 1, Row({"a\"\"b"})},
-        {"not framed: unchanged", "a\"\"b", ';', false, 1, Row({"a\"\"b"})},
-        {"opening quote only", "\"a", ';', false, 1, Row({"\"a"})},
-        {"closing quote only", "a\"", ';', false, 1, Row({"a\""})},
-        {"cutting never looks at quotes", "\"x;y\"", ';', false, 1, Row({"\"x", "y\""})},
-        {"every value freed", "\"a\"\"b\";\"c\"\"d\";\"e\"\"f\"", ';', false, 1,
-         Row({"a\"b", "c\"d", "e\"f"})},
-        {"nothing inside is trimmed again", "\"" + Nbsp + "\"", ';', false, 1, Row({Nbsp})},
-        {"a quoted number is a number", "\"12\"\r\nabc", ';', false, 2,
-         Row({" 12"}) + Row({"abc"})},
+        {"quoted value", "\"a\";b", 1, Row({"a", "b"})},
+        {"trimmed first, then freed", " \"a\" ;b", 1, Row({"a", "b"})},
+        {"blanks inside the quotes stay", "\" a \"", 1, Row({" a "})},
+        {"two quotes: an empty value", "\"\"", 1, Row({""})},
+        {"an empty quoted value is a value", "a;\"\"", 1, Row({"a", ""})},
+        {"one quote is too short to frame", "\"", 1, Row({"\""})},
+        {"a lone middle quote stays", "\"\"\"", 1, Row({"\""})},
+        {"a doubled quote inside becomes one", "\"\"\"\"", 1, Row({"\""})},
+        {"doubled quote between letters", "\"a\"\"b\"", 1, Row({"a\"b"})},
+        {"doubled quotes at both ends", "\"\"\"a\"\"\"", 1, Row({"\"a\""})},
+        {"a lone quote inside stays", "\"a\"b\"", 1, Row({"a\"b"})},
+        {"two doubled quotes", "\"a\"\"\"\"b\"", 1, Row({"a\"\"b"})},
+        {"not framed: unchanged", "a\"\"b", 1, Row({"a\"\"b"})},
+        {"opening quote only", "\"a", 1, Row({"\"a"})},
+        {"closing quote only", "a\"", 1, Row({"a\""})},
+        {"cutting never looks at quotes", "\"x;y\"", 1, Row({"\"x", "y\""})},
+        {"every value freed", "\"a\"\"b\";\"c\"\"d\";\"e\"\"f\"", 1, Row({"a\"b", "c\"d", "e\"f"})},
+        {"nothing inside is trimmed again", "\"" + Nbsp + "\"", 1, Row({Nbsp})},
+        {"a quoted number is a number", "\"12\"\r\nabc", 2, Row({" 12"}) + Row({"abc"})},
         {"every line starts afresh",
-         "\"a\"\"b\";c;d\nx\n\"v\"\"0\";\"v\"\"1\";\"v\"\"2\";\"v\"\"3\"\n\"q\"\"\"\n;", ';', false,
-         5,
+         "\"a\"\"b\";c;d\nx\n\"v\"\"0\";\"v\"\"1\";\"v\"\"2\";\"v\"\"3\"\n\"q\"\"\"\n;", 5,
          Row({"a\"b", "c  ", "d  ", "   "}) + Row({"x  ", "   ", "   ", "   "}) +
              Row({"v\"0", "v\"1", "v\"2", "v\"3"}) + Row({"q\" ", "   ", "   ", "   "}) +
              Row({"   ", "   ", "   ", "   "})},
@@ -203,72 +192,67 @@ TEST(ConversionRules, CountsColumnsByTheLongestRecord) {
         ManyRow.append(Value).append("  ");
     }
     ExpectRules({
-        {"a long record, then a short one", "a;b;c\nx\n", ';', false, 2,
+        {"a long record, then a short one", "a;b;c\nx\n", 2,
          Row({"a", "b", "c"}) + Row({"x", " ", " "})},
-        {"the last record shortest", "1;2;3\n4;5;6\n7;8", ';', false, 3,
+        {"the last record shortest", "1;2;3\n4;5;6\n7;8", 3,
          Row({"1", "2", "3"}) + Row({"4", "5", "6"}) + Row({"7", "8", " "})},
-        {"the longest record in the middle", "a\nb;c;d;e\nf;g", ';', false, 3,
+        {"the longest record in the middle", "a\nb;c;d;e\nf;g", 3,
          Row({"a", " ", " ", " "}) + Row({"b", "c", "d", "e"}) + Row({"f", "g", " ", " "})},
-        {"the first record shortest", "Name\nAnn;31", ';', false, 2,
-         Row({"Name", "  "}) + Row({"Ann ", "31"})},
-        {"numbers only in the longest record", "x\n1;22;333\nyy;z", ';', false, 3,
+        {"the first record shortest", "Name\nAnn;31", 2, Row({"Name", "  "}) + Row({"Ann ", "31"})},
+        {"numbers only in the longest record", "x\n1;22;333\nyy;z", 3,
          Row({" x", "  ", "   "}) + Row({" 1", "22", "333"}) + Row({"yy", " z", "   "})},
-        {"values all empty", ";;\n", ';', false, 1, Row({"", ""})},
-        {"widths from every record", "a;bb;ccc\nd;e;ffff\ng;h", ';', false, 3,
+        {"values all empty", ";;\n", 1, Row({"", ""})},
+        {"widths from every record", "a;bb;ccc\nd;e;ffff\ng;h", 3,
          Row({"a", "bb", "ccc "}) + Row({"d", "e ", "ffff"}) + Row({"g", "h ", "    "})},
-        {"empty values neither widen nor type", ";x\n5;", ';', false, 2,
-         Row({" ", "x"}) + Row({"5", " "})},
-        {"three hundred values", Many + "\nz", ';', false, 2,
+        {"empty values neither widen nor type", ";x\n5;", 2, Row({" ", "x"}) + Row({"5", " "})},
+        {"three hundred values", Many + "\nz", 2,
          ManyRow + "\r\n" + "z   " + "  " + Blanks(299 * 6) + "\r\n"},
     });
 }
 
 TEST(ConversionRules, LeavesOutTheFirstLineUnderSkip) {
     ExpectRules({
-        {"first line left out", "\nName;Age\nAnn;31\n", ';', true, 2, Row({"Ann", "31"})},
-        {"only line left out", "\n  \n\nx\n\n", ';', true, 1, ""},
-        {"first line kept without the option", "Name;Age\nAnn;31\n", ';', false, 2,
+        {"first line left out", "\nName;Age\nAnn;31\n", 2, Row({"Ann", "31"}), ';', true},
+        {"only line left out", "\n  \n\nx\n\n", 1, "", ';', true},
+        {"first line kept without the option", "Name;Age\nAnn;31\n", 2,
          Row({"Name", "Age"}) + Row({"Ann ", " 31"})},
-        {"byte-order mark left out with the first line", ByteOrderMark + "Name\r\nAnn\r\n", ';',
-         true, 2, Row({"Ann"})},
-        {"the line left out is neither measured nor typed", "LongHeader;7;x;y\nab;c\nd;ee", ';',
-         true, 3, Row({"ab", "c "}) + Row({"d ", "ee"})},
-        {"a line of blanks is not the first line", " \t\r\n" + Nbsp + "\r\nhead\r\nbody\r\n", ';',
-         true, 2, Row({"body"})},
-        {"a header over numbers is numeric", "Qty\n12", ';', false, 2, Row({"Qty"}) + Row({" 12"})},
-        {"unless it is left out", "Qty\n12", ';', true, 2, Row({"12"})},
+        {"byte-order mark left out with the first line", ByteOrderMark + "Name\r\nAnn\r\n", 2,
+         Row({"Ann"}), ';', true},
+        {"the line left out is neither measured nor typed", "LongHeader;7;x;y\nab;c\nd;ee", 3,
+         Row({"ab", "c "}) + Row({"d ", "ee"}), ';', true},
+        {"a line of blanks is not the first line", " \t\r\n" + Nbsp + "\r\nhead\r\nbody\r\n", 2,
+         Row({"body"}), ';', true},
+        {"a header over numbers is numeric", "Qty\n12", 2, Row({"Qty"}) + Row({" 12"})},
+        {"unless it is left out", "Qty\n12", 2, Row({"12"}), ';', true},
         {"Ctrl-Z in the line left out",
          "head\x1A"
          "a;1",
-         ';', true, 1, ""},
-        {"empty input", "", ';', true, 0, ""},
+         1, "", ';', true},
+        {"empty input", "", 0, "", ';', true},
     });
 }
 
 TEST(ConversionRules, EndsLinesAtLfCrOrCrLfAndTheInputAtCtrlZ) {
     ExpectRules({
-        {"every kind of line end", "a;1\rb;2\r\nc;3\nd;4", ';', false, 4,
+        {"every kind of line end", "a;1\rb;2\r\nc;3\nd;4", 4,
          Row({"a", "1"}) + Row({"b", "2"}) + Row({"c", "3"}) + Row({"d", "4"})},
-        {"LF CR is two line ends", "a\n\rb\r\r\n", ';', false, 2, Row({"a"}) + Row({"b"})},
-        {"Ctrl-Z ends the input", "a;1\nb\x1A\nc;3", ';', false, 2,
-         Row({"a", "1"}) + Row({"b", " "})},
+        {"LF CR is two line ends", "a\n\rb\r\r\n", 2, Row({"a"}) + Row({"b"})},
+        {"Ctrl-Z ends the input", "a;1\nb\x1A\nc;3", 2, Row({"a", "1"}) + Row({"b", " "})},
         {"Ctrl-Z at the start",
          "\x1A"
          "a;b",
-         ';', false, 0, ""},
+         0, ""},
         {"Ctrl-Z after blanks in a value",
          "a;b  \x1A"
          "c",
-         ';', false, 1, Row({"a", "b"})},
-        {"Ctrl-Z right after a CR", "a\r\x1A\nb", ';', false, 1, Row({"a"})},
+         1, Row({"a", "b"})},
+        {"Ctrl-Z right after a CR", "a\r\x1A\nb", 1, Row({"a"})},
         {"nothing after a Ctrl-Z is measured",
          "x;1\nyy;2\n\x1A"
          "zzzzzz;333",
-         ';', false, 2, Row({"x ", "1"}) + Row({"yy", "2"})},
-        {"zero bytes are blanks at the edges", "a\0;\0b\0\n\0\0\n"s, ';', false, 1,
-         Row({"a", "b"})},
-        {"no line end after the last line", "a;1\rb;2", ';', false, 2,
-         Row({"a", "1"}) + Row({"b", "2"})},
+         2, Row({"x ", "1"}) + Row({"yy", "2"})},
+        {"zero bytes are blanks at the edges", "a\0;\0b\0\n\0\0\n"s, 1, Row({"a", "b"})},
+        {"no line end after the last line", "a;1\rb;2", 2, Row({"a", "1"}) + Row({"b", "2"})},
     });
 }
 
@@ -277,33 +261,27 @@ TEST(ConversionRules, MeasuresAndTypesEveryColumn) {
     const std::string Zeros255 = std::string(254, '0') + "7";
     const std::string Zeros256(256, '0');
     ExpectRules({
-        {"header over numbers", "Qty\n1250\n7", ';', false, 3,
-         Row({" Qty"}) + Row({"1250"}) + Row({"   7"})},
-        {"one integer suffices", "abc\n12\nx", ';', false, 3,
-         Row({"abc"}) + Row({" 12"}) + Row({"  x"})},
-        {"decimals are text", "1.5\n2.25", ';', false, 2, Row({"1.5 "}) + Row({"2.25"})},
-        {"signs alone are text", "-\n+", ';', false, 2, Row({"-"}) + Row({"+"})},
-        {"hexadecimal", "XF\nabc", ';', false, 2, Row({" XF"}) + Row({"abc"})},
-        {"integer forms", "$ff;x1F;%101;&17;-0;+5;9223372036854775808\na;b;c;d;e;f;g", ';', false,
-         2,
+        {"header over numbers", "Qty\n1250\n7", 3, Row({" Qty"}) + Row({"1250"}) + Row({"   7"})},
+        {"one integer suffices", "abc\n12\nx", 3, Row({"abc"}) + Row({" 12"}) + Row({"  x"})},
+        {"decimals are text", "1.5\n2.25", 2, Row({"1.5 "}) + Row({"2.25"})},
+        {"signs alone are text", "-\n+", 2, Row({"-"}) + Row({"+"})},
+        {"hexadecimal", "XF\nabc", 2, Row({" XF"}) + Row({"abc"})},
+        {"integer forms", "$ff;x1F;%101;&17;-0;+5;9223372036854775808\na;b;c;d;e;f;g", 2,
          Row({"$ff", "x1F", "%101", "&17", "-0", "+5", "9223372036854775808"}) +
-             Row({"  a", "  b", "   c", "  d", " e", " f", "g" + Blanks(18)})},
-        {"grouped and unit numbers are text", "1,000;12 kg\nx;y", ';', false, 2,
+             Row({"  a", "  b", "   c", "  d", " e", " f", "g"s + Blanks(18)})},
+        {"grouped and unit numbers are text", "1,000;12 kg\nx;y", 2,
          Row({"1,000", "12 kg"}) + Row({"x    ", "y    "})},
-        {"blanks in front of a number are trimmed first", "  -7 ;x\n8;y", ';', false, 2,
+        {"blanks in front of a number are trimmed first", "  -7 ;x\n8;y", 2,
          Row({"-7", "x"}) + Row({" 8", "y"})},
-        {"300 digits are text", Digits300 + "\nabc", ';', false, 2,
+        {"300 digits are text", Digits300 + "\nabc", 2,
          Row({Digits300}) + Row({"abc" + Blanks(297)})},
-        {"255 bytes of digits are a number", Zeros255 + "\nx", ';', false, 2,
+        {"255 bytes of digits are a number", Zeros255 + "\nx", 2,
          Row({Zeros255}) + Row({Blanks(254) + "x"})},
-        {"256 bytes of digits are text", Zeros256 + "\nx", ';', false, 2,
-         Row({Zeros256}) + Row({"x" + Blanks(255)})},
-        {"widths count bytes", "Z\xC3\xBCrich\nab", ';', false, 2,
-         Row({"Z\xC3\xBCrich"}) + Row({"ab     "})},
-        {"an all-empty column", "a;;1\nbb;;22", ';', false, 2,
-         Row({"a ", "", " 1"}) + Row({"bb", "", "22"})},
-        {"worked example", "Name;Qty;City\r\nApple;1250;Bern\r\nKiwi;7;Z\xC3\xBCrich\r\n", ';',
-         false, 3,
+        {"256 bytes of digits are text", Zeros256 + "\nx", 2,
+         Row({Zeros256}) + Row({"x"s + Blanks(255)})},
+        {"widths count bytes", "Z\xC3\xBCrich\nab", 2, Row({"Z\xC3\xBCrich"}) + Row({"ab     "})},
+        {"an all-empty column", "a;;1\nbb;;22", 2, Row({"a ", "", " 1"}) + Row({"bb", "", "22"})},
+        {"worked example", "Name;Qty;City\r\nApple;1250;Bern\r\nKiwi;7;Z\xC3\xBCrich\r\n", 3,
          "Name    Qty  City     \r\n"
          "Apple  1250  Bern     \r\n"
          "Kiwi      7  Z\xC3\xBCrich  \r\n"},
@@ -323,22 +301,21 @@ TEST(ConversionRules, PadsEveryCellToItsColumn) {
         ManyOutput += Row({Name + Blanks(5 - Name.size()), Blanks(5 - Number.size()) + Number});
     }
     ExpectRules({
-        {"short records padded with empty cells", "Name;Qty;City\nKiwi\nFig;12", ';', false, 3,
+        {"short records padded with empty cells", "Name;Qty;City\nKiwi\nFig;12", 3,
          Row({"Name", "Qty", "City"}) + Row({"Kiwi", "   ", "    "}) +
              Row({"Fig ", " 12", "    "})},
-        {"a text last column", "a;bb\nc;d", ';', false, 2, Row({"a", "bb"}) + Row({"c", "d "})},
-        {"a 300-byte value", Long + ";1\nx;2", ';', false, 2,
-         Row({Long, "1"}) + Row({"x" + Blanks(299), "2"})},
-        {"many lines", ManyInput, ';', false, 2000, ManyOutput},
+        {"a text last column", "a;bb\nc;d", 2, Row({"a", "bb"}) + Row({"c", "d "})},
+        {"a 300-byte value", Long + ";1\nx;2", 2,
+         Row({Long, "1"}) + Row({"x"s + Blanks(299), "2"})},
+        {"many lines", ManyInput, 2000, ManyOutput},
     });
     // At the program's sizes a line longer than the output buffer and the
     // window; the tiny cuts, whose every line is longer than both, would
     // read it a few bytes at a time.
     const TCut Larger[] = {EngineCuts[0], {65536, 65536 + WindowSlack, 4096, 4}};
-    ExpectRules(
-        {{"a value longer than the buffer and the window, then a short record", Huge + ";x\n1", ';',
-          false, 2, Row({Huge, "x"}) + Row({Blanks(Huge.size() - 1) + "1", " "})}},
-        Larger);
+    ExpectRules({{"a value longer than the buffer and the window, then a short record",
+                  Huge + ";x\n1", 2, Row({Huge, "x"}) + Row({Blanks(Huge.size() - 1) + "1", " "})}},
+                Larger);
 }
 
 TEST(ConversionRules, TakesLongValuesAndLongBlanksWhole) {
@@ -351,40 +328,38 @@ TEST(ConversionRules, TakesLongValuesAndLongBlanksWhole) {
     const std::string Zeros256(256, '0');
     ExpectRules(
         {
-            {"a long value with doubled quotes everywhere", "\"" + Pairs + "\";1", ';', false, 1,
+            {"a long value with doubled quotes everywhere", "\"" + Pairs + "\";1", 1,
              Row({Unpaired, "1"})},
-            {"a long value of quotes only", "\"" + std::string(2000, '"') + "\"", ';', false, 1,
+            {"a long value of quotes only", "\""s + std::string(2000, '"') + "\"", 1,
              Row({std::string(1000, '"')})},
             {"two quotes framed by long blanks are an empty value",
-             Blanks(3000) + "\"\"" + Blanks(3000) + ";1", ';', false, 1, Row({"", "1"})},
+             Blanks(3000) + "\"\"" + Blanks(3000) + ";1", 1, Row({"", "1"})},
             // Its length, counted without the doubled quotes, places it.
-            {"a quoted long value in a numeric column", "\"" + Pairs + "\"\n7\n" + Big, ';', false,
-             3, Row({Blanks(2000) + Unpaired}) + Row({Blanks(4999) + "7"}) + Row({Big})},
+            {"a quoted long value in a numeric column", "\"" + Pairs + "\"\n7\n" + Big, 3,
+             Row({Blanks(2000) + Unpaired}) + Row({Blanks(4999) + "7"}) + Row({Big})},
             {"255 digits framed by long blanks are a number",
-             Blanks(3000) + Zeros255 + Blanks(3000) + "\nx", ';', false, 2,
+             Blanks(3000) + Zeros255 + Blanks(3000) + "\nx", 2,
              Row({Zeros255}) + Row({Blanks(254) + "x"})},
-            {"257 bytes that unquote to 255 digits are a number", "\"" + Zeros255 + "\"\nx", ';',
-             false, 2, Row({Zeros255}) + Row({Blanks(254) + "x"})},
+            {"257 bytes that unquote to 255 digits are a number", "\"" + Zeros255 + "\"\nx", 2,
+             Row({Zeros255}) + Row({Blanks(254) + "x"})},
             {"256 digits framed by long blanks are text",
-             Blanks(3000) + Zeros256 + Blanks(3000) + "\nx", ';', false, 2,
-             Row({Zeros256}) + Row({"x" + Blanks(255)})},
+             Blanks(3000) + Zeros256 + Blanks(3000) + "\nx", 2,
+             Row({Zeros256}) + Row({"x"s + Blanks(255)})},
         },
         LongValueCuts);
     ExpectRules({
-        {"a line longer than the window", "k;" + Big + "\r\nz", ';', false, 2,
+        {"a line longer than the window", "k;" + Big + "\r\nz", 2,
          Row({"k", Big}) + Row({"z", Blanks(Big.size())})},
-        {"a value framed by long runs of blanks", Blanks(3000) + "v" + Blanks(3000) + ";1", ';',
-         false, 1, Row({"v", "1"})},
+        {"a value framed by long runs of blanks", Blanks(3000) + "v" + Blanks(3000) + ";1", 1,
+         Row({"v", "1"})},
         {"a value framed by long runs of long blanks",
-         Repeat(Nbsp, 2000) + "v" + Repeat(Ellipsis, 1000) + Repeat(ByteOrderMark, 500) + ";2", ';',
-         false, 1, Row({"v", "2"})},
-        {"a long blank value between values", "a;" + Blanks(5000) + ";b", ';', false, 1,
-         Row({"a", "", "b"})},
-        {"a long quoted value", "\"" + Quoted + "\"\"\"", ';', false, 1, Row({Quoted + "\""})},
-        {"a long line of blanks only", Blanks(20000) + Repeat(Nbsp, 100) + "\nx", ';', false, 1,
-         Row({"x"})},
-        {"a long last value without a line end", "a\n" + Big, ';', false, 2,
-         Row({"a" + Blanks(4999)}) + Row({Big})},
+         Repeat(Nbsp, 2000) + "v" + Repeat(Ellipsis, 1000) + Repeat(ByteOrderMark, 500) + ";2", 1,
+         Row({"v", "2"})},
+        {"a long blank value between values", "a;" + Blanks(5000) + ";b", 1, Row({"a", "", "b"})},
+        {"a long quoted value", "\"" + Quoted + "\"\"\"", 1, Row({Quoted + "\""})},
+        {"a long line of blanks only", Blanks(20000) + Repeat(Nbsp, 100) + "\nx", 1, Row({"x"})},
+        {"a long last value without a line end", "a\n" + Big, 2,
+         Row({"a"s + Blanks(4999)}) + Row({Big})},
     });
 }
 
@@ -400,54 +375,54 @@ TEST(ConversionRules, TrimsTheLineWholeWhereTheSeparatorCanEndABlank) {
          "x\xA0"
          "y\r\nab\xA0"
          "cd\r\n",
-         '\xA0', false, 2, Row({"x ", "y "}) + Row({"ab", "cd"})},
+         2, Row({"x ", "y "}) + Row({"ab", "cd"}), '\xA0'},
         {"byte-order mark, separator BB",
          ByteOrderMark + "Name\xBB"
                          "Age\nAnn\xBB"
                          "31\n",
-         '\xBB', false, 2, Row({"Name", "Age"}) + Row({"Ann ", " 31"})},
+         2, Row({"Name", "Age"}) + Row({"Ann ", " 31"}), '\xBB'},
         {"ellipsis at both ends, separator 80",
          "\xE2\x80\xA6"
          "a\x80"
          "b\xE2\x80\xA6\nq\x80r\n",
-         '\x80', false, 2, Row({"a", "b"}) + Row({"q", "r"})},
+         2, Row({"a", "b"}) + Row({"q", "r"}), '\x80'},
         {"no-break space closing a line, separator A0",
          "a\xA0"
          "b\xC2\xA0",
-         '\xA0', false, 1, Row({"a", "b"})},
+         1, Row({"a", "b"}), '\xA0'},
         {"ellipsis at both ends, separator A6",
          Ellipsis +
              "a\xA6"
              "b" +
              Ellipsis,
-         '\xA6', false, 1, Row({"a", "b"})},
+         1, Row({"a", "b"}), '\xA6'},
         {"byte-order mark at both ends, separator BF",
          ByteOrderMark +
              "x\xBF"
              "y" +
              ByteOrderMark,
-         '\xBF', false, 1, Row({"x", "y"})},
+         1, Row({"x", "y"}), '\xBF'},
         {"ellipsis closing a line, separator E2",
          "a\xE2"
          "b" +
              Ellipsis,
-         '\xE2', false, 1, Row({"a", "b"})},
+         1, Row({"a", "b"}), '\xE2'},
         {"C1 control at both ends, separator 85",
          "\xC2\x85"
          "a\x85"
          "b\xC2\x85",
-         '\x85', false, 1, Row({"a", "b"})},
+         1, Row({"a", "b"}), '\x85'},
         {"a blank that ends the line after the separator, separator 9F",
          "\xC2\x9F"
          "a\x9F\xC2\x9F",
-         '\x9F', false, 1, Row({"a"})},
-        {"a line of no-break spaces only, separator A0", Nbsp + Nbsp + "\r\nz", '\xA0', false, 1,
-         Row({"z"})},
+         1, Row({"a"}), '\x9F'},
+        {"a line of no-break spaces only, separator A0", Nbsp + Nbsp + "\r\nz", 1, Row({"z"}),
+         '\xA0'},
         {"a line of blanks is not the line left out, separator A0",
          Nbsp + "\nhead\xA0"
                 "x\nv\xA0"
                 "w",
-         '\xA0', true, 2, Row({"v", "w"})},
+         2, Row({"v", "w"}), '\xA0', true},
         // Trimming from the start stops in front of a character that begins
         // with the separator byte; what follows that byte is a broken
         // sequence, and no blank.
@@ -456,175 +431,31 @@ TEST(ConversionRules, TrimsTheLineWholeWhereTheSeparatorCanEndABlank) {
              "a\xC2"
              "b" +
              Nbsp,
-         '\xC2', false, 1,
+         1,
          Row({"",
               "\xA0"
               "a",
-              "b"})},
+              "b"}),
+         '\xC2'},
         {"a byte-order mark beginning with the separator, separator EF",
          ByteOrderMark + "x\xEF"
                          "y",
-         '\xEF', false, 1,
+         1,
          Row({"",
               "\xBB\xBF"
               "x",
-              "y"})},
+              "y"}),
+         '\xEF'},
         // Inside the line every separator byte cuts, also one in a blank.
         {"a no-break space inside a line is cut, separator A0",
          "a\xC2\xA0"
          "b",
-         '\xA0', false, 1, Row({"a\xC2", "b"})},
+         1, Row({"a\xC2", "b"}), '\xA0'},
         {"a value of one no-break space, separator A0",
          "a\xA0\xC2\xA0\xA0"
          "b",
-         '\xA0', false, 1, Row({"a", "\xC2", "", "b"})},
+         1, Row({"a", "\xC2", "", "b"}), '\xA0'},
     });
-}
-
-// A generated input of a few hundred kilobytes, ragged, with blanks, quotes
-// and every line end, converted in small chunks on several threads: the
-// table is the one its values give, and the same bytes as on one thread.
-struct TGenerated {
-    std::string Input;
-    // The values of each record as they come out of the cutting.
-    std::vector<std::vector<std::string>> Records;
-    // Where each record's line starts in the input.
-    std::vector<std::size_t> Starts;
-};
-
-TGenerated GenerateInput(std::uint32_t Seed, std::size_t RecordCount) {
-    std::mt19937 Random(Seed);
-    const auto Pick = [&](std::size_t Count) { return static_cast<std::size_t>(Random() % Count); };
-    // Never 'x' or 'X', which could begin a hexadecimal number.
-    const std::string Letters = "abcdefghijklmnopqrstuvwyzABCDEFGHIJKLMNOPQRSTUVWYZ";
-    const std::string Edges[] = {"", "", "", " ", "\t", Nbsp, Ellipsis, ByteOrderMark, "  \t "};
-    const std::string LineEnds[] = {"\n", "\r\n", "\r"};
-    TGenerated Generated;
-    for (std::size_t Record = 0; Record < RecordCount; ++Record) {
-        if (Pick(20) == 0) {
-            Generated.Input += Edges[Pick(9)] + LineEnds[Pick(3)];
-        }
-        const std::size_t Count = 1 + Pick(6);
-        Generated.Starts.push_back(Generated.Input.size());
-        std::vector<std::string>& Values = Generated.Records.emplace_back();
-        std::string Line;
-        for (std::size_t Column = 0; Column < Count; ++Column) {
-            std::string Value;
-            std::string Written;
-            // Even columns hold text, odd ones numbers; the last value of a
-            // record is never empty, so that the record keeps its count.
-            const bool Empty = Column + 1 < Count && Pick(8) == 0;
-            if (Empty) {
-            } else if (Column % 2 == 1) {
-                const std::size_t Digits = 1 + Pick(9);
-                for (std::size_t Index = 0; Index < Digits; ++Index) {
-                    Value += static_cast<char>('0' + Pick(10));
-                }
-                Written = Value;
-            } else {
-                const std::size_t Size = Pick(200) == 0 ? 500 + Pick(1000) : 1 + Pick(12);
-                for (std::size_t Index = 0; Index < Size; ++Index) {
-                    Value += Pick(30) == 0 ? std::string("\xC3\xBC")
-                                           : std::string(1, Letters[Pick(Letters.size())]);
-                }
-                Written = Value;
-                if (Pick(4) == 0) {
-                    // A quote inside is doubled in the input.
-                    Value.insert(Value.size() / 2, "\"");
-                    Written = "\"";
-                    for (const char Byte : Value) {
-                        Written += Byte == '"' ? std::string("\"\"") : std::string(1, Byte);
-                    }
-                    Written += "\"";
-                }
-            }
-            if (Column > 0) {
-                Line += ";";
-            }
-            Line += Edges[Pick(9)] + Written + Edges[Pick(9)];
-            Values.push_back(Value);
-        }
-        Generated.Input += Line + LineEnds[Pick(3)];
-    }
-    return Generated;
-}
-
-// The table of the records from First on: every column as wide as its
-// longest value, the odd columns numeric.
-std::string LayOutRecords(const std::vector<std::vector<std::string>>& Records, std::size_t First) {
-    std::vector<std::size_t> Widths;
-    for (std::size_t Record = First; Record < Records.size(); ++Record) {
-        const std::vector<std::string>& Values = Records[Record];
-        if (Widths.size() < Values.size()) {
-            Widths.resize(Values.size(), 0);
-        }
-        for (std::size_t Column = 0; Column < Values.size(); ++Column) {
-            Widths[Column] = std::max(Widths[Column], Values[Column].size());
-        }
-    }
-    std::string Table;
-    for (std::size_t Record = First; Record < Records.size(); ++Record) {
-        const std::vector<std::string>& Values = Records[Record];
-        for (std::size_t Column = 0; Column < Widths.size(); ++Column) {
-            const std::string Value = Column < Values.size() ? Values[Column] : std::string();
-            const std::string Fill = Blanks(Widths[Column] - Value.size());
-            Table += Column % 2 == 1 ? Fill + Value : Value + Fill;
-            Table += "  ";
-        }
-        Table += "\r\n";
-    }
-    return Table;
-}
-
-TEST(ConvertSource, LargeInputInSmallChunksOnSeveralThreads) {
-    const TGenerated Generated = GenerateInput(15, 6000);
-    ASSERT_GT(Generated.Input.size(), std::size_t{200} << 10);
-    ASSERT_LT(Generated.Input.size(), std::size_t{600} << 10);
-    // The same input with a Ctrl-Z where record 4000 starts: nothing from
-    // there on is read.
-    const std::size_t Kept = 4000;
-    const std::string Stopped = Generated.Input.substr(0, Generated.Starts[Kept]) + "\x1A" +
-                                Generated.Input.substr(Generated.Starts[Kept]);
-    const std::vector<std::vector<std::string>> KeptRecords(Generated.Records.begin(),
-                                                            Generated.Records.begin() + Kept);
-    const TCut Cuts[] = {
-        {DefaultChunkSize, DefaultChunkSize + WindowSlack, DefaultOutputBuffer, 1},
-        {4096, 4096 + 64, 1000, 4},
-        {777, 300, 333, 3},
-        {65536, 65536 + WindowSlack, 4096, 2},
-    };
-    struct TVariant {
-        const char* Name;
-        const std::string& Input;
-        const std::vector<std::vector<std::string>>& Records;
-        bool Skip;
-    };
-    const TVariant Variants[] = {
-        {"every line", Generated.Input, Generated.Records, false},
-        {"first line left out", Generated.Input, Generated.Records, true},
-        {"Ctrl-Z", Stopped, KeptRecords, false},
-    };
-    for (const TVariant& Variant : Variants) {
-        SCOPED_TRACE(Variant.Name);
-        const std::string Expected = LayOutRecords(Variant.Records, Variant.Skip ? 1 : 0);
-        const TScratchInput Input(Variant.Input);
-        ASSERT_TRUE(Input.Ready());
-        std::string OneThread;
-        for (const TCut& Cut : Cuts) {
-            SCOPED_TRACE(testing::Message()
-                         << "chunk " << Cut.Chunk << ", threads " << Cut.Threads);
-            const auto Converted = ConvertCut(Input.Source(), ';', Variant.Skip, Cut);
-            EXPECT_EQ(Converted.Outcome.FailureCode, TextResult::Ok);
-            EXPECT_EQ(Converted.Outcome.Records, Variant.Records.size());
-            EXPECT_EQ(Converted.Output.size(), Expected.size());
-            EXPECT_TRUE(Converted.Output == Expected);
-            if (Cut.Threads == 1) {
-                OneThread = Converted.Output;
-            } else {
-                EXPECT_TRUE(Converted.Output == OneThread) << "differs from one thread";
-            }
-        }
-    }
 }
 } // namespace
 } // namespace kolvanta

@@ -1,7 +1,8 @@
 // Tables whose columns line up on a terminal (display widths): each case run
-// through the whole engine at one thread with the program's own sizes and on
-// two to four threads with chunks, windows and output buffers so small that
-// nearly every value is read in pieces that cut its characters.
+// through the whole engine at every block step, at one thread with the
+// program's own sizes and on two to four threads with chunks, windows and
+// output buffers so small that nearly every value is read in pieces that
+// cut its characters.
 #include "ConversionHarness.h"
 #include "ScratchInput.h"
 #include "TestSupport.h"
@@ -50,43 +51,42 @@ const std::string ZurichCombined = "Zu\xCC\x88rich";
 constexpr TReading OnScreen{.Widths = TWidthRule::Display};
 
 void ExpectOnScreen(std::initializer_list<TRule> Rules, std::span<const TCut> Cuts = EngineCuts) {
-    testing_support::ExpectConversions(OnScreen, Rules, Cuts);
+    testing_support::ExpectConversions(OnScreen, Rules, Cuts, {.EveryStep = true});
 }
 
 TEST(ScreenWidths, PadsEveryCellToItsWidthOnATerminal) {
     ExpectOnScreen({
         {"combining marks and precomposed letters",
-         Zurich + ";1\n" + ZurichCombined + ";22\nS\xC3\xA3o Paulo;333\n", ';', false, 3,
+         Zurich + ";1\n" + ZurichCombined + ";22\nS\xC3\xA3o Paulo;333\n", 3,
          Row({Zurich + "   ", "  1"}) + Row({ZurichCombined + "   ", " 22"}) +
              Row({"S\xC3\xA3o Paulo", "333"})},
-        {"wide characters beside ASCII", Tokyo + ";Tokyo\nOsaka;" + Osaka + "\n", ';', false, 2,
+        {"wide characters beside ASCII", Tokyo + ";Tokyo\nOsaka;" + Osaka + "\n", 2,
          Row({Tokyo + " ", "Tokyo"}) + Row({"Osaka", Osaka + " "})},
         {"a numeric column puts wide text on the right",
-         "\xE6\x95\xB0\xE9\x87\x8F;x\n12;y\n-7;" + Tokyo, ';', false, 3,
+         "\xE6\x95\xB0\xE9\x87\x8F;x\n12;y\n-7;" + Tokyo, 3,
          Row({"\xE6\x95\xB0\xE9\x87\x8F", "x   "}) + Row({"  12", "y   "}) + Row({"  -7", Tokyo})},
-        {"empty columns and ragged records", East + ";;1\nab\n;;;" + EAcute + "\n", ';', false, 3,
+        {"empty columns and ragged records", East + ";;1\nab\n;;;" + EAcute + "\n", 3,
          Row({East, "", "1", " "}) + Row({"ab", "", " ", " "}) + Row({"  ", "", " ", EAcute})},
-        {"zero-width characters and a wide emoji", Grin + ";a\xE2\x80\x8B" + "b\nxyz;c\n", ';',
-         false, 2,
+        {"zero-width characters and a wide emoji", Grin + ";a\xE2\x80\x8B" + "b\nxyz;c\n", 2,
          Row({Grin + " ", "a\xE2\x80\x8B"
                           "b"}) +
              Row({"xyz", "c "})},
-        {"bytes outside any character count one each", "\xC3;\xE6\xBC\nab;c", ';', false, 2,
+        {"bytes outside any character count one each", "\xC3;\xE6\xBC\nab;c", 2,
          Row({"\xC3 ", "\xE6\xBC"}) + Row({"ab", "c "})},
-        {"a quoted value loses its quotes first", "\"" + East + "\"\"" + Kan + "\";1\nx;2", ';',
-         false, 2, Row({East + "\"" + Kan, "1"}) + Row({"x    ", "2"})},
-        {"the line left out is not measured", Tokyo + Tokyo + ";x\n" + East + ";1\nab;22\n", ';',
-         true, 3, Row({East, " 1"}) + Row({"ab", "22"})},
+        {"a quoted value loses its quotes first", "\"" + East + "\"\"" + Kan + "\";1\nx;2", 2,
+         Row({East + "\"" + Kan, "1"}) + Row({"x    ", "2"})},
+        {"the line left out is not measured", Tokyo + Tokyo + ";x\n" + East + ";1\nab;22\n", 3,
+         Row({East, " 1"}) + Row({"ab", "22"}), ';', true},
         {"a tab separator keeps the empty first value",
-         "\t" + East + "\t7\nx\t" + EAcute + EAcute + EAcute + "\t\n", '\t', false, 2,
-         Row({" ", East + " ", "7"}) + Row({"x", EAcute + EAcute + EAcute, " "})},
+         "\t" + East + "\t7\nx\t" + EAcute + EAcute + EAcute + "\t\n", 2,
+         Row({" ", East + " ", "7"}) + Row({"x", EAcute + EAcute + EAcute, " "}), '\t'},
         {"a separator byte that cuts characters",
          "Z\xC3\xBCrich\xC3"
          "1\nab\xC3"
          "22",
-         '\xC3', false, 2, Row({"Z ", "\xBCrich", "1"}) + Row({"ab", "   22", " "})},
+         2, Row({"Z ", "\xBCrich", "1"}) + Row({"ab", "   22", " "}), '\xC3'},
         {"blanks trimmed before the width is counted", Nbsp + " " + Tokyo + " " + Nbsp + ";1\nab",
-         ';', false, 2, Row({Tokyo, "1"}) + Row({"ab  ", " "})},
+         2, Row({Tokyo, "1"}) + Row({"ab  ", " "})},
     });
 }
 
@@ -98,21 +98,20 @@ TEST(ScreenWidths, CountsLongValuesAcrossThePiecesTheyAreReadIn) {
     const std::string Accents = Repeat("e\xCC\x81", 700);
     ExpectOnScreen(
         {
-            {"a long value of wide characters", Kanji + ";1\nx;2", ';', false, 2,
+            {"a long value of wide characters", Kanji + ";1\nx;2", 2,
              Row({Kanji, "1"}) + Row({Trailed("x", 1999), "2"})},
-            {"characters of every length", Mixed + ";x\nb;" + Mixed, ';', false, 2,
+            {"characters of every length", Mixed + ";x\nb;" + Mixed, 2,
              Row({Mixed, Trailed("x", 1799)}) + Row({Trailed("b", 1799), Mixed})},
-            {"a long value in a numeric column", "7\n" + Repeat(EAcute, 1500) + "\n" + Accents, ';',
-             false, 3,
+            {"a long value in a numeric column", "7\n" + Repeat(EAcute, 1500) + "\n" + Accents, 3,
              Row({Blanks(1499) + "7"}) + Row({Repeat(EAcute, 1500)}) +
                  Row({Blanks(800) + Accents})},
             {"a quoted long value with doubled quotes",
-             std::string("\"").append(Repeat(Kan + "\"\"", 500)).append("\";1"), ';', false, 1,
+             std::string("\"").append(Repeat(Kan + "\"\"", 500)).append("\";1"), 1,
              Row({Repeat(Kan + "\"", 500), "1"})},
-            {"a character cut short at the value's end", Kanji + "\xE6\xBC;1\n7", ';', false, 2,
+            {"a character cut short at the value's end", Kanji + "\xE6\xBC;1\n7", 2,
              Row({Kanji + "\xE6\xBC", "1"}) + Row({Blanks(2001) + "7", " "})},
             {"a long value framed by long blanks",
-             Blanks(3000) + Tokyo + Blanks(3000) + ";1\n" + Grin + ";2", ';', false, 2,
+             Blanks(3000) + Tokyo + Blanks(3000) + ";1\n" + Grin + ";2", 2,
              Row({Tokyo, "1"}) + Row({Grin + "  ", "2"})},
         },
         LongValueCuts);

@@ -1,5 +1,6 @@
 #include "convert/TableConversion.h"
 
+#include "ConversionHarness.h"
 #include "ScratchInput.h"
 #include "TestFiles.h"
 #include "bytes/ByteSource.h"
@@ -16,7 +17,6 @@ namespace kolvanta {
 namespace {
 using testing_support::ConvertCut;
 using testing_support::ReadFileBytes;
-using testing_support::TCopiedFile;
 using testing_support::TCut;
 using testing_support::TScratchDir;
 using testing_support::WriteFileBytes;
@@ -33,15 +33,6 @@ constexpr TCut Cuts[] = {
     {5, 64, 1, 8},
 };
 
-struct TCase {
-    const char* Name;
-    std::string_view Input;
-    char Separator;
-    bool Skip;
-    std::uint64_t Records;
-    std::string_view Expected;
-};
-
 const std::string ManyBlankLines(40, '\n');
 const std::string SkippedAfterBlanks = ManyBlankLines + "head;x\r\na;1\r\n";
 const std::string QuotedSpanning = "  \"a \"\"quoted\"\" value\"  ;7\r\nb;\r\n";
@@ -52,65 +43,32 @@ const std::string LongExpected =
     "abcdefghijklmnopqrstuvwxyz  1  \r\nb" + std::string(25 + 2, ' ') + "2  \r\n";
 const std::string BlankCharacters = "\xC2\xA0\r\n\xE2\x80\xA6x\xEF\xBB\xBF;\xC2\xA0 2 \r\n\r\n";
 
-const TCase Cases[] = {
-    {"CrLfPairSplitAcrossChunks", "a;1\r\nbb;22\r\n", ';', false, 2, "a    1  \r\nbb  22  \r\n"},
-    {"CtrlZInLaterChunkEndsInput", "x;1\r\nyy;2\r\n\x1Azzz;333\r\n", ';', false, 2,
-     "x   1  \r\nyy  2  \r\n"},
-    {"CtrlZInsideLine", "x;1\r\nyy;2\x1Azzz;333\r\n", ';', false, 2, "x   1  \r\nyy  2  \r\n"},
-    {"SkippedLineAfterManyBlankLines", SkippedAfterBlanks, ';', true, 2, "a  1  \r\n"},
-    {"OnlyLineSkipped", "\r\n\r\nhead;x\r\n", ';', true, 1, ""},
-    {"LineLongerThanChunk", LongLine, ';', false, 2, LongExpected},
-    {"QuotedValueSpanningBuffers", QuotedSpanning, ';', false, 2, QuotedExpected},
-    {"MultiByteBlanksAtWindowEdges", BlankCharacters, ';', false, 1, "x  2  \r\n"},
-    {"TabSeparatorKeepsFirstAndDropsTrailingEmpties", "\ta\t\t \r\nb\r\n", '\t', false, 2,
-     "   a  \r\nb     \r\n"},
-    {"SeparatorAtEndAddsNoValue", "a;;\r\n;\r\n", ';', false, 2, "a    \r\n     \r\n"},
-    {"LoneCrAndNoFinalLineEnd", "a;1\rb;2", ';', false, 2, "a  1  \r\nb  2  \r\n"},
-    {"OnlyBlankLines", "\r\n \t\r\n\xC2\xA0", ';', false, 0, ""},
-    {"LongQuotedValueInNumericColumn", "\"a\"\"b\"\"c\"\"d\"\"e\"\r\n12\r\n", ';', false, 2,
-     "a\"b\"c\"d\"e  \r\n       12  \r\n"},
-    {"LongNumberFramedByBlanks", "x\r\n        -42        \r\n", ';', false, 2,
-     "  x  \r\n-42  \r\n"},
-};
-
-// Every block step; one the processor lacks runs as the next one down that
-// it has.
-constexpr TBlockStep Steps[] = {TBlockStep::Baseline, TBlockStep::Avx2, TBlockStep::Avx512};
-
-void ExpectConverts(const TCase& Case, const TByteSource& Source, const TCut& Cut,
-                    TBlockStep Step) {
-    const auto Converted = ConvertCut(Source, Case.Separator, Case.Skip, Cut, Step);
-    EXPECT_EQ(Converted.Outcome.FailureCode, TextResult::Ok);
-    EXPECT_EQ(Converted.Outcome.Records, Case.Records);
-    EXPECT_EQ(Converted.Output, Case.Expected);
-}
-
-// Every case over the file itself and over the temporary copy that an
-// input read once goes through, which ends at the first Ctrl-Z.
+// Every case at every block step, over the file itself and over the
+// temporary copy that an input read once goes through, which ends at the
+// first Ctrl-Z.
 TEST(ConvertSource, GivesTheSameTableWhereverChunksWindowsAndBuffersCut) {
-    const TScratchDir Scratch("kolvanta-conversion-");
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        const std::filesystem::path Path = Scratch.Dir() / "input.csv";
-        const TCopiedFile ReadOnce(Path, Case.Input);
-        ASSERT_TRUE(ReadOnce.Written);
-        ASSERT_EQ(ReadOnce.Opened, TextResult::Ok);
-        TextStream In;
-        ASSERT_EQ(OpenForReading(In, Path.string()), TextResult::Ok);
-        for (const TCut& Cut : Cuts) {
-            SCOPED_TRACE(testing::Message()
-                         << "chunk " << Cut.Chunk << ", window " << Cut.Window << ", buffer "
-                         << Cut.Buffer << ", threads " << Cut.Threads);
-            for (const TBlockStep Step : Steps) {
-                SCOPED_TRACE(Step == TBlockStep::Avx512 ? "AVX-512 step"
-                             : Step == TBlockStep::Avx2 ? "AVX2 step"
-                                                        : "baseline step");
-                ExpectConverts(Case, FileSource(In.Handle, Case.Input.size()), Cut, Step);
-                ExpectConverts(Case, ReadOnce.Source, Cut, Step);
-            }
-        }
-        CloseStream(In);
-    }
+    testing_support::ExpectConversions(
+        {},
+        {
+            {"CrLfPairSplitAcrossChunks", "a;1\r\nbb;22\r\n", 2, "a    1  \r\nbb  22  \r\n"},
+            {"CtrlZInLaterChunkEndsInput", "x;1\r\nyy;2\r\n\x1Azzz;333\r\n", 2,
+             "x   1  \r\nyy  2  \r\n"},
+            {"CtrlZInsideLine", "x;1\r\nyy;2\x1Azzz;333\r\n", 2, "x   1  \r\nyy  2  \r\n"},
+            {"SkippedLineAfterManyBlankLines", SkippedAfterBlanks, 2, "a  1  \r\n", ';', true},
+            {"OnlyLineSkipped", "\r\n\r\nhead;x\r\n", 1, "", ';', true},
+            {"LineLongerThanChunk", LongLine, 2, LongExpected},
+            {"QuotedValueSpanningBuffers", QuotedSpanning, 2, QuotedExpected},
+            {"MultiByteBlanksAtWindowEdges", BlankCharacters, 1, "x  2  \r\n"},
+            {"TabSeparatorKeepsFirstAndDropsTrailingEmpties", "\ta\t\t \r\nb\r\n", 2,
+             "   a  \r\nb     \r\n", '\t'},
+            {"SeparatorAtEndAddsNoValue", "a;;\r\n;\r\n", 2, "a    \r\n     \r\n"},
+            {"LoneCrAndNoFinalLineEnd", "a;1\rb;2", 2, "a  1  \r\nb  2  \r\n"},
+            {"OnlyBlankLines", "\r\n \t\r\n\xC2\xA0", 0, ""},
+            {"LongQuotedValueInNumericColumn", "\"a\"\"b\"\"c\"\"d\"\"e\"\r\n12\r\n", 2,
+             "a\"b\"c\"d\"e  \r\n       12  \r\n"},
+            {"LongNumberFramedByBlanks", "x\r\n        -42        \r\n", 2, "  x  \r\n-42  \r\n"},
+        },
+        Cuts, {.EveryStep = true, .ReadOnce = true});
 }
 
 std::string ConvertWith(const TByteSource& Source, char Separator, TBlockStep Step,

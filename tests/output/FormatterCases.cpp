@@ -15,6 +15,18 @@ TColumnList CellsOf(const std::vector<TColumnState>& Columns) {
     return Cells;
 }
 
+void TCollectedLines::TakeLines(const char* Lines, std::size_t Size) {
+    HandOns.emplace_back(Lines, Size);
+}
+
+std::string TCollectedLines::Bytes() const {
+    std::string All;
+    for (const std::string& Part : HandOns) {
+        All += Part;
+    }
+    return All;
+}
+
 TPreparedFormatter::TPreparedFormatter(const std::vector<TColumnState>& Columns,
                                        std::size_t Capacity, TLineOutput& Output)
     : Cells(CellsOf(Columns)) {
@@ -37,5 +49,16 @@ TextResult CatchFailureCode(const std::function<void()>& Feed) {
         return Failure.Code;
     }
     return TextResult::Ok;
+}
+
+std::size_t LongestLine(const std::string& Lines) {
+    std::size_t Longest = 0;
+    for (std::size_t From = 0; From < Lines.size();) {
+        const std::size_t Break = Lines.find('\n', From);
+        const std::size_t End = Break == std::string::npos ? Lines.size() : Break + 1;
+        Longest = std::max(Longest, End - From);
+        From = End;
+    }
+    return Longest;
 }
 } // namespace kolvanta::testing_support

@@ -6,72 +6,25 @@
 #include "FormatterCases.h"
 #include "TestSupport.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace kolvanta {
 namespace {
-using testing_support::BufferCapacities;
-using testing_support::CatchFailureCode;
 using testing_support::CellsOf;
-using testing_support::DescribeBytes;
+using testing_support::HandOver;
 using testing_support::LongValue;
 using testing_support::Number;
 using testing_support::Text;
-using testing_support::TPreparedFormatter;
-using testing_support::TRecord;
-using testing_support::TValue;
-
-struct TCollected final : TLineOutput {
-    std::string Bytes;
-    std::size_t Largest = 0;
-
-    void TakeLines(const char* Lines, std::size_t Size) override {
-        Bytes.append(Lines, Size);
-        Largest = std::max(Largest, Size);
-    }
-};
-
-// Hands each value over as a scan does: followed by readable bytes of its
-// own (here '#', which must never reach the output).
-void TakeValue(TLineFormatter& Formatter, const TValue& Value) {
-    if (Value.Long) {
-        testing_support::TakeLongValueFromFile(Formatter, Value);
-        return;
-    }
-    const std::string Stored = Value.Bytes + std::string(ValuePadding, '#');
-    Formatter.TakeValue(Value.Column, std::string_view(Stored.data(), Value.Bytes.size()));
-}
-
-TCollected Format(const std::vector<TColumnState>& Columns, const std::vector<TRecord>& Records,
-                  std::size_t Capacity) {
-    TCollected Collected;
-    TPreparedFormatter Prepared(Columns, Capacity, Collected);
-    EXPECT_TRUE(Prepared.Ready);
-    for (const TRecord& Record : Records) {
-        for (const TValue& Value : Record.Values) {
-            TakeValue(Prepared.Formatter, Value);
-        }
-        Prepared.Formatter.EndRecord(Record.ValueCount);
-    }
-    FlushFormatter(Prepared.Formatter);
-    return Collected;
-}
+using testing_support::TLayoutCase;
+using testing_support::TRefusal;
 
 TEST(LineFormatter, LaysOutEveryCellInABufferOfAnySize) {
     const std::string Seventeen = "abcdefghijklmnopq";
     const std::string Twenty = "12345678901234567890";
-    struct TCase {
-        const char* Name;
-        std::vector<TColumnState> Columns;
-        std::vector<TRecord> Records;
-        std::string Expected;
-    };
-    const TCase Cases[] = {
+    const TLayoutCase Cases[] = {
         {"text and numeric cells",
          {Text(4), Number(3), Text(4)},
          {{{{0, "Name"}, {1, "Qty"}, {2, "City"}}, 3},
@@ -114,78 +67,56 @@ TEST(LineFormatter, LaysOutEveryCellInABufferOfAnySize) {
          "a  123  z  \r\n"
          "     4     \r\n"},
     };
-    for (const TCase& Case : Cases) {
+    // Every line has the length that the cells give.
+    for (const TLayoutCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        const std::size_t LineLength = Case.Expected.find('\n') + 1;
-        EXPECT_EQ(OutputLineLength(CellsOf(Case.Columns).data(), Case.Columns.size()), LineLength);
-        // From the smallest buffer, through a line's length, to one that
-        // holds every line.
-        for (const std::size_t Capacity : BufferCapacities(LineLength)) {
-            SCOPED_TRACE(testing::Message() << "buffer " << Capacity);
-            const TCollected Collected = Format(Case.Columns, Case.Records, Capacity);
-            EXPECT_EQ(Collected.Bytes, Case.Expected) << DescribeBytes(Collected.Bytes) << "\n"
-                                                      << DescribeBytes(Case.Expected);
-            EXPECT_LE(Collected.Largest, std::max<std::size_t>(Capacity, 2));
-        }
+        EXPECT_EQ(OutputLineLength(CellsOf(Case.Columns).data(), Case.Columns.size()),
+                  Case.Expected.find('\n') + 1);
     }
+    testing_support::ExpectLayouts<TLineFormatter>(Cases);
 }
 
 // A value that does not fit what the measuring pass found means the input
 // has changed between the passes.
 TEST(LineFormatter, RefusesWhatWasNotMeasured) {
-    const std::vector<TColumnState> Columns = {Text(2), Number(2)};
-    struct TCase {
-        const char* Name;
-        std::function<void(TLineFormatter&)> Feed;
-    };
-    const TCase Cases[] = {
+    const TRefusal<TLineFormatter> Cases[] = {
         {"a value wider than its column",
          [](TLineFormatter& F) {
-             TakeValue(F, {0, "abc"});
+             HandOver(F, {0, "abc"});
          }},
         {"a wider value after a fitting one",
          [](TLineFormatter& F) {
-             TakeValue(F, {0, "ab"});
-             TakeValue(F, {1, "123"});
+             HandOver(F, {0, "ab"});
+             HandOver(F, {1, "123"});
          }},
         {"a value beyond the last column",
          [](TLineFormatter& F) {
-             TakeValue(F, {2, "a"});
+             HandOver(F, {2, "a"});
          }},
         {"a long value wider than its text column",
          [](TLineFormatter& F) {
-             TakeValue(F, {0, "abcdefgh", LongValue});
+             HandOver(F, {0, "abcdefgh", LongValue});
          }},
         {"a long value wider than its text column by a byte",
          [](TLineFormatter& F) {
-             TakeValue(F, {0, "\"ab\"\"\"", LongValue});
+             HandOver(F, {0, "\"ab\"\"\"", LongValue});
          }},
         {"a long value wider than its numeric column",
          [](TLineFormatter& F) {
-             TakeValue(F, {1, "\"123\"", LongValue});
+             HandOver(F, {1, "\"123\"", LongValue});
          }},
         {"a long value beyond the last column",
          [](TLineFormatter& F) {
-             TakeValue(F, {2, "abcdefgh", LongValue});
+             HandOver(F, {2, "abcdefgh", LongValue});
          }},
         {"more values than columns",
          [](TLineFormatter& F) {
-             TakeValue(F, {0, "a"});
+             HandOver(F, {0, "a"});
              F.EndRecord(3);
          }},
         {"more empty values than columns", [](TLineFormatter& F) { F.EndRecord(3); }},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        for (const std::size_t Capacity : {std::size_t{1}, std::size_t{5}, std::size_t{1} << 20}) {
-            SCOPED_TRACE(testing::Message() << "buffer " << Capacity);
-            TCollected Collected;
-            TPreparedFormatter Prepared(Columns, Capacity, Collected);
-            ASSERT_TRUE(Prepared.Ready);
-            EXPECT_EQ(CatchFailureCode([&] { Case.Feed(Prepared.Formatter); }),
-                      TextResult::InvalidInput);
-        }
-    }
+    testing_support::ExpectRefusals<TLineFormatter>({Text(2), Number(2)}, Cases);
 }
 } // namespace
 } // namespace kolvanta
