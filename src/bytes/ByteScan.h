@@ -16,8 +16,10 @@
 // 5 % more instructions, measured). A function compiled apart in a unit of
 // its own is explicitly instantiated there for every step
 // (KOLVANTA_EACH_BLOCK_STEP) and declared extern in its header. A new step
-// is a step type, a TCompiledFor specialisation for its target, an entry in
-// KOLVANTA_EACH_BLOCK_STEP and in TBlockStep (convert/BlockStepChoice.h).
+// is a step type (BlockStep), a TCompiledFor specialisation for its
+// target and an entry in KOLVANTA_EACH_BLOCK_STEP here, and its TBlockStep
+// with the processor's test (convert/BlockStepChoice.h) and its branch in
+// RunGuarded (convert/WorkerPool.h).
 #pragma once
 #include <bit>
 #include <concepts>
