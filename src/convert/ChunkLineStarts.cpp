@@ -159,12 +159,10 @@ void RunChunk(const TQuoteTracker& Tracker, TLineScanner& Scanner, std::uint64_t
               std::uint64_t Start, std::uint64_t End, TChunkResult& Result) {
     TChunkRuns Runs;
     StartRuns(Tracker, Scanner, RangeStart, Start, Runs);
-    Scanner.WindowStart = 0;
-    Scanner.WindowSize = 0;
-    char* const Bytes = Scanner.Buffer.get();
+    const TByteRoom Buffer = BorrowWindowBuffer(Scanner);
+    char* const Bytes = Buffer.Bytes;
     for (std::uint64_t Pos = Start; Pos < End;) {
-        const auto Size =
-            static_cast<std::size_t>(std::min<std::uint64_t>(Scanner.Capacity, End - Pos));
+        const auto Size = static_cast<std::size_t>(std::min<std::uint64_t>(Buffer.Size, End - Pos));
         ReadExactly(Scanner.Source, Pos, Bytes, Size);
         // The blocks of 64 that reach past the bytes read see zeros there.
         std::memset(Bytes + Size, 0, WindowPadding);
@@ -189,11 +187,13 @@ void RunChunk(const TQuoteTracker& Tracker, TLineScanner& Scanner, std::uint64_t
 // The step's threads: chunks taken in turn and run, their results taken
 // in input order by whichever thread finishes the chunk next in line.
 struct TLineStartStep {
-    TLineStartStep(const TPassInput& Given, const TQuoteTracker& Built)
-        : Input(Given), Tracker(Built), Ring(RingSlots) {}
+    TLineStartStep(const TPassInput& Given, const TQuoteTracker& Built, TOutputEmptying* Old)
+        : Input(Given), Tracker(Built), Emptying(Old), Ring(RingSlots) {}
 
     const TPassInput& Input;
     const TQuoteTracker& Tracker;
+    // The old output, emptied beside the step (OutputEmptying.h), or null.
+    TOutputEmptying* Emptying = nullptr;
     TChunkQueue Queue;
     TFailureLatch Latch;
     // The first Ctrl-Z any chunk found: chunks past it need no run.
@@ -214,10 +214,15 @@ struct TLineStartStep {
         return PrepareScanner(Worker.Scanner, Input.Source, Queue.Range.Limit,
                               Input.Settings.Separator, Input.Settings.WindowSize);
     }
-    void HelpersStarted(std::size_t) {}
+    void HelpersStarted(std::size_t Count) {
+        if (Emptying != nullptr) {
+            ReachEmptying(*Emptying, TEmptyingMoment::HelpersStarted, Count);
+        }
+    }
     void Fail(TPassFailure Failure);
     template <typename TStep> void Run(TWorker& Worker);
 };
+static_assert(WorkerPass<TLineStartStep>);
 
 void TLineStartStep::Fail(TPassFailure Failure) {
     LatchFailure(Latch, Failure);
@@ -287,6 +292,9 @@ void PutInRing(TLineStartStep& Step, std::size_t Chunk, const TChunkResult& Resu
 }
 
 template <typename TStep> void TLineStartStep::Run(TWorker& Worker) {
+    if (!Worker.Draws && Emptying != nullptr) {
+        ReachEmptying(*Emptying, TEmptyingMoment::HelperStarts);
+    }
     std::size_t Chunk = 0;
     while (!HasFailed(Latch) && TakeChunk(Queue, Chunk)) {
         WaitForSlot(*this, Chunk);
@@ -306,10 +314,10 @@ template <typename TStep> void TLineStartStep::Run(TWorker& Worker) {
 } // namespace
 
 TChunkLineStarts FindChunkLineStarts(std::vector<TWorker>& Workers, const TPassInput& Input,
-                                     TInputRange Range) {
+                                     TInputRange Range, TOutputEmptying* Emptying) {
     const TQuoteTracker Tracker =
         BuildQuoteTracker(Input.Settings.Separator, Input.Settings.Comment);
-    TLineStartStep Step(Input, Tracker);
+    TLineStartStep Step(Input, Tracker, Emptying);
     StartChunks(Step.Queue, Range, Input.Settings.ChunkSize);
     Step.LineStarts.assign(Step.Queue.Count, NoPosition);
     RunWorkers(Workers, ThreadsFor(Step.Queue, Workers.size()), Step, Input.Step);
@@ -334,12 +342,11 @@ TChunkLineStarts FindChunkLineStarts(std::vector<TWorker>& Workers, const TPassI
 std::uint64_t CountLineNumber(TLineScanner& Scanner, std::uint64_t Position) {
     std::uint64_t LineEnds = 0;
     bool AfterCr = false;
-    Scanner.WindowStart = 0;
-    Scanner.WindowSize = 0;
-    char* const Bytes = Scanner.Buffer.get();
+    const TByteRoom Buffer = BorrowWindowBuffer(Scanner);
+    char* const Bytes = Buffer.Bytes;
     for (std::uint64_t Pos = 0; Pos < Position;) {
         const auto Size =
-            static_cast<std::size_t>(std::min<std::uint64_t>(Scanner.Capacity, Position - Pos));
+            static_cast<std::size_t>(std::min<std::uint64_t>(Buffer.Size, Position - Pos));
         ReadExactly(Scanner.Source, Pos, Bytes, Size);
         for (std::size_t Index = 0; Index < Size; ++Index) {
             // Words without a byte as low as CR need no closer look.

@@ -188,6 +188,10 @@ TEnvironmentSettings ParseEnvironment(const TEnvironmentText& Text) {
         }
     }
     Settings.TemporaryFolder = Text.TemporaryFolder.value_or(std::string());
+    if (!Settings.TemporaryFolder.empty() && !Text.TemporaryFolderUsable) {
+        Settings.RejectedTemporaryFolder = Settings.TemporaryFolder;
+        Settings.TemporaryFolder.clear();
+    }
     return Settings;
 }
 
@@ -201,6 +205,8 @@ TEnvironmentSettings ReadEnvironmentSettings() {
     Text.Numbers = platform::ReadEnvironmentVariable(NumbersVariable);
     Text.Comments = platform::ReadEnvironmentVariable(CommentsVariable);
     Text.TemporaryFolder = platform::ReadEnvironmentVariable(TemporaryFolderVariable);
+    Text.TemporaryFolderUsable = !Text.TemporaryFolder || Text.TemporaryFolder->empty() ||
+                                 platform::IsUsableFolder(*Text.TemporaryFolder);
     return ParseEnvironment(Text);
 }
 
@@ -237,6 +243,15 @@ std::string QuotesWarning(const TEnvironmentSettings& Settings) {
     }
     return SettingWarning(QuotesVariable, *Settings.RejectedQuotes, "is neither csv nor none",
                           "every separator cuts, as without it.");
+}
+
+std::string TemporaryFolderWarning(const TEnvironmentSettings& Settings) {
+    if (!Settings.RejectedTemporaryFolder) {
+        return std::string();
+    }
+    return SettingWarning(TemporaryFolderVariable, *Settings.RejectedTemporaryFolder,
+                          "is no folder that can be written",
+                          "the system's temporary folder is used instead.");
 }
 
 std::string WidthWarning(const TEnvironmentSettings& Settings) {
@@ -302,5 +317,10 @@ TNumberRule ChooseNumberRule(const TEnvironmentSettings& Settings) {
 unsigned ChooseCommentByte(const TEnvironmentSettings& Settings) {
     WriteWarning(CommentsWarning(Settings));
     return Settings.Comment;
+}
+
+std::string ChooseTemporaryFolder(const TEnvironmentSettings& Settings) {
+    WriteWarning(TemporaryFolderWarning(Settings));
+    return Settings.TemporaryFolder;
 }
 } // namespace kolvanta

@@ -48,6 +48,9 @@ struct TEnvironmentText {
     std::optional<std::string> Numbers = std::nullopt;
     std::optional<std::string> Comments = std::nullopt;
     std::optional<std::string> TemporaryFolder = std::nullopt;
+    // Whether TemporaryFolder names a folder the copy can go to, as the
+    // reading found.
+    bool TemporaryFolderUsable = true;
 };
 
 // What the variables say, and the values that cannot be used, as they came,
@@ -76,8 +79,10 @@ struct TEnvironmentSettings {
     // empty or unusable: more than one byte, a line end or a Ctrl-Z.
     unsigned Comment = NoComment;
     std::optional<std::string> RejectedComments;
-    // TMPDIR; empty (unset or set to nothing) for the system's own folder.
+    // TMPDIR; empty (unset, set to nothing or no usable folder) for the
+    // system's own folder.
     std::string TemporaryFolder;
+    std::optional<std::string> RejectedTemporaryFolder;
 };
 
 TEnvironmentSettings ParseEnvironment(const TEnvironmentText& Text);
@@ -94,6 +99,7 @@ std::string QuotesWarning(const TEnvironmentSettings& Settings);
 std::string WidthWarning(const TEnvironmentSettings& Settings);
 std::string NumbersWarning(const TEnvironmentSettings& Settings);
 std::string CommentsWarning(const TEnvironmentSettings& Settings);
+std::string TemporaryFolderWarning(const TEnvironmentSettings& Settings);
 
 // The choices a run makes from its settings, each writing its warning on
 // standard error when one is due; each is asked once per run, since every
@@ -117,4 +123,6 @@ TWidthRule ChooseWidthRule(const TEnvironmentSettings& Settings);
 TNumberRule ChooseNumberRule(const TEnvironmentSettings& Settings);
 // The byte that begins the conversion's comment lines, or NoComment.
 unsigned ChooseCommentByte(const TEnvironmentSettings& Settings);
+// The folder of the copy of an input read once; empty for the system's own.
+std::string ChooseTemporaryFolder(const TEnvironmentSettings& Settings);
 } // namespace kolvanta
