@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kolvanta {
 namespace {
@@ -115,6 +116,25 @@ TEST(ScreenWidths, CountsLongValuesAcrossThePiecesTheyAreReadIn) {
              Row({Tokyo, "1"}) + Row({Grin + "  ", "2"})},
         },
         LongValueCuts);
+}
+
+// Lines with more bytes than terminal columns, in output buffers from too
+// small for one line to a few lines: a line begun whole grows past the
+// room left, moves to the buffer's front, or goes out in pieces once it is
+// longer than the buffer.
+TEST(ScreenWidths, GrowsLinesOfMoreBytesThanColumnsUpToTheBuffersEnd) {
+    std::vector<TCut> Cuts;
+    for (std::size_t Buffer = 1; Buffer <= 64; ++Buffer) {
+        Cuts.push_back({DefaultChunkSize, DefaultChunkSize + WindowSlack, Buffer, 1});
+    }
+    ExpectOnScreen({{"values of every script in both columns",
+                     Zurich + ";1\nab;22\n" + Tokyo + Tokyo + ";" + EAcute + "\nx;444\n" + East +
+                         ";" + Kan + "\n",
+                     5,
+                     Row({Zurich + "  ", "  1"}) + Row({"ab      ", " 22"}) +
+                         Row({Tokyo + Tokyo, "  " + EAcute}) + Row({"x       ", "444"}) +
+                         Row({East + "      ", " " + Kan})}},
+                   Cuts);
 }
 
 // A table of ASCII text is the same whichever way widths count.
