@@ -147,24 +147,8 @@ void TScreenLineFormatter::TakeLongValue(std::size_t ValueColumn, TLongValueText
     LineDone = At + Width;
 }
 
-char* PutMixedValueInLine(char* Columns, const char* Limit, const TCellStart* Cells,
-                          std::size_t ValueColumn, std::uint64_t LineBody, std::string_view Value,
-                          TWidthRun& Run) {
-    const std::uint64_t Width = MixedDisplayWidth(Value, Run);
-    std::uint64_t At = 0;
-    if (!PlaceValue(Cells, ValueColumn, Width, At)) {
-        ThrowChanged();
-    }
-    return PutScreenValueInLine(Columns, Limit, LineBody, At, Value, Width) ? Columns : nullptr;
-}
-
-void TakeScreenValueApart(TScreenLineFormatter& Screen, std::size_t ValueColumn,
-                          std::string_view Value) {
-    const std::uint64_t Width = ScannedValueWidth(Value, Screen.Run);
-    std::uint64_t At = 0;
-    if (!PlaceValue(Screen.Cells, ValueColumn, Width, At)) {
-        ThrowChanged();
-    }
+void TakeScreenValueApart(TScreenLineFormatter& Screen, std::uint64_t At, std::string_view Value,
+                          std::uint64_t Width) {
     if (!Screen.InLine) {
         StartScreenLine(Screen);
         if (Screen.Columns != nullptr &&

@@ -64,7 +64,9 @@ struct TScreenLineFormatter {
     // The run of the last character looked up, kept from value to value.
     TWidthRun Run = {};
 
-    void TakeValue(std::size_t ValueColumn, std::string_view Value);
+    // Inlined into the scan loop always: left to itself, the compiler
+    // called it for every value.
+    [[gnu::always_inline]] void TakeValue(std::size_t ValueColumn, std::string_view Value);
     // The scan's cursor over a run of plain pieces (table/LineScanner.h).
     TScreenFormatterCursor PlainCursor();
     // A value longer than the window, copied piece by piece; a numeric cell
@@ -80,39 +82,40 @@ void PutScreenBytes(TScreenLineFormatter& Screen, const char* Bytes, std::size_t
 // Hands on what waits in the buffer, between two lines.
 void FlushScreenFormatter(TScreenLineFormatter& Screen);
 
-// TakeValue for a value of the column that does not go into a line already
-// whole in the buffer as an ASCII value: the first of its line, one with a
-// byte from 0x80 on, or one of a line that goes out in pieces.
-void TakeScreenValueApart(TScreenLineFormatter& Screen, std::size_t ValueColumn,
-                          std::string_view Value);
+// TakeValue for a value of Width columns, placed At in its line, that does
+// not go into a line already whole in the buffer as it stands: the first
+// of its line, one that makes the line too long for the room left, or one
+// of a line that goes out in pieces.
+void TakeScreenValueApart(TScreenLineFormatter& Screen, std::uint64_t At, std::string_view Value,
+                          std::uint64_t Width);
 
 // Places a value of Width columns, At in its line, in a whole line whose
 // columns begin at Columns and which may end up to Limit, its line break
 // included: a value of more bytes than columns adds as many blanked bytes to
 // the body and moves Columns on by as many for the values after it. False,
 // nothing written, when the longer line would not fit.
-inline bool PutScreenValueInLine(char*& Columns, const char* Limit, std::uint64_t LineBody,
-                                 std::uint64_t At, std::string_view Value, std::uint64_t Width) {
+[[gnu::always_inline]] inline bool PutScreenValueInLine(char*& Columns, const char* Limit,
+                                                        std::uint64_t LineBody, std::uint64_t At,
+                                                        std::string_view Value,
+                                                        std::uint64_t Width) {
     const std::uint64_t More = Value.size() - Width;
     if (More != 0) {
         if (LineBody + More + OutputLineBreak.size() >
             static_cast<std::uint64_t>(Limit - Columns)) {
             return false;
         }
-        BlankLineBody(Columns + LineBody, More);
+        // Most characters add a byte or two: one step of blanks.
+        if (More <= BlankingStep) [[likely]] {
+            std::memcpy(Columns + LineBody, SixteenBlanks, ValuePadding);
+            std::memcpy(Columns + LineBody + ValuePadding, SixteenBlanks, ValuePadding);
+        } else {
+            BlankLineBody(Columns + LineBody, More);
+        }
     }
     CopyScannedValue(Columns + At, Value);
     Columns += More;
     return true;
 }
-
-// PutScreenValueInLine for a value of the column with a byte from 0x80 on,
-// its characters looked up from Run on: the whole line's columns as the
-// value leaves them, or null, nothing written, when the longer line would
-// not fit.
-char* PutMixedValueInLine(char* Columns, const char* Limit, const TCellStart* Cells,
-                          std::size_t ValueColumn, std::uint64_t LineBody, std::string_view Value,
-                          TWidthRun& Run);
 
 // The screen formatter as a run of values and records that each fit in a
 // line whole in the buffer sees it, copied out so that it stays in
@@ -146,13 +149,12 @@ struct TScreenFormatterCursor {
             PutValueInLine(Columns, Cells, ValueColumn, Value);
             return true;
         }
-        char* const Moved =
-            PutMixedValueInLine(Columns, Limit, Cells, ValueColumn, LineBody, Value, Screen.Run);
-        if (Moved == nullptr) {
-            return false;
+        const std::uint64_t Width = MixedDisplayWidth(Value, Screen.Run);
+        std::uint64_t At = 0;
+        if (!PlaceValue(Cells, ValueColumn, Width, At)) {
+            ThrowChanged();
         }
-        Columns = Moved;
-        return true;
+        return PutScreenValueInLine(Columns, Limit, LineBody, At, Value, Width);
     }
     bool EndRecord(std::size_t ValueCount) {
         if ((Columns == nullptr && !StartLine()) || ValueCount > ColumnCount) {
@@ -190,10 +192,19 @@ inline void TScreenLineFormatter::TakeValue(std::size_t ValueColumn, std::string
     if (ValueColumn >= ColumnCount) {
         ThrowChanged();
     }
-    if (Columns != nullptr && IsScannedAscii(Value)) {
+    const bool Ascii = IsScannedAscii(Value);
+    if (Columns != nullptr && Ascii) {
         PutValueInLine(Columns, Cells, ValueColumn, Value);
         return;
     }
-    TakeScreenValueApart(*this, ValueColumn, Value);
+    const std::uint64_t Width = Ascii ? Value.size() : MixedDisplayWidth(Value, Run);
+    std::uint64_t At = 0;
+    if (!PlaceValue(Cells, ValueColumn, Width, At)) {
+        ThrowChanged();
+    }
+    if (Columns == nullptr ||
+        !PutScreenValueInLine(Columns, Buffer + Capacity, LineBody, At, Value, Width)) {
+        TakeScreenValueApart(*this, At, Value, Width);
+    }
 }
 } // namespace kolvanta
