@@ -123,8 +123,19 @@ TEST(ScreenWidths, CountsLongValuesAcrossThePiecesTheyAreReadIn) {
 // room left, moves to the buffer's front, or goes out in pieces once it is
 // longer than the buffer.
 TEST(ScreenWidths, GrowsLinesOfMoreBytesThanColumnsUpToTheBuffersEnd) {
+    // More bytes added than one step of blanks covers: 82 bytes in 2
+    // columns, and 106 in 26, whose line goes first and leaves its bytes in
+    // the buffer where the next line's blanks go. Built part by part, where
+    // GCC 12 warns falsely of the sums.
+    const std::string Marks = Repeat("\xCC\x81", 40);
+    std::string Accented = "e";
+    Accented += Marks;
+    Accented += 'z';
+    std::string Letters = "a";
+    Letters += Marks;
+    Letters += "bcdefghijklmnopqrstuvwxyz";
     std::vector<TCut> Cuts;
-    for (std::size_t Buffer = 1; Buffer <= 64; ++Buffer) {
+    for (std::size_t Buffer = 1; Buffer <= 128; ++Buffer) {
         Cuts.push_back({DefaultChunkSize, DefaultChunkSize + WindowSlack, Buffer, 1});
     }
     ExpectOnScreen({{"values of every script in both columns",
@@ -133,7 +144,10 @@ TEST(ScreenWidths, GrowsLinesOfMoreBytesThanColumnsUpToTheBuffersEnd) {
                      5,
                      Row({Zurich + "  ", "  1"}) + Row({"ab      ", " 22"}) +
                          Row({Tokyo + Tokyo, "  " + EAcute}) + Row({"x       ", "444"}) +
-                         Row({East + "      ", " " + Kan})}},
+                         Row({East + "      ", " " + Kan})},
+                    {"values of many combining marks far from the line's end",
+                     "ab;" + Letters + ";22\n" + Accented + ";x;1\n", 2,
+                     Row({"ab", Letters, "22"}) + Row({Accented, Trailed("x", 25), " 1"})}},
                    Cuts);
 }
 
