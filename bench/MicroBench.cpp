@@ -146,10 +146,11 @@ struct TCountSink {
     void TakeLongValue(std::size_t, TLongValueText&) { ++Values; }
     void EndRecord(std::size_t) { ++Records; }
 };
+static_assert(ScanSink<TCountSink>);
 
 template <typename TSink, typename TStep = TBaselineStep>
-void ScanSample(benchmark::State& State, TLineScanner& Scanner, char SeparatorByte, TSink& Sink,
-                TStep Step = {}) {
+[[gnu::always_inline]] inline void ScanSample(benchmark::State& State, TLineScanner& Scanner,
+                                              char SeparatorByte, TSink& Sink, TStep Step = {}) {
     const TSampleFile& File = SampleFile();
     if (!PrepareScanner(Scanner, File.Source(), File.Bytes(), SeparatorByte, Window)) {
         State.SkipWithError("no memory for the window");
@@ -159,18 +160,13 @@ void ScanSample(benchmark::State& State, TLineScanner& Scanner, char SeparatorBy
         ScanLines(Scanner, 0, File.Bytes(), true, NoPosition, Sink, Step).Records);
 }
 
-#if KOLVANTA_AVX2_STEP
-KOLVANTA_AVX2_FUNCTION void ScanSampleAvx2(benchmark::State& State, TLineScanner& Scanner,
-                                           char SeparatorByte, TCountSink& Sink) {
-    ScanSample(State, Scanner, SeparatorByte, Sink, TAvx2Step{});
+// The sample scanned with TStep, in a function compiled for it.
+template <typename TStep>
+void ScanSampleWith(benchmark::State& State, TLineScanner& Scanner, char SeparatorByte,
+                    TCountSink& Sink) {
+    TCompiledFor<TStep, &ScanSample<TCountSink, TStep>>::Call(State, Scanner, SeparatorByte, Sink,
+                                                              TStep{});
 }
-#endif
-#if KOLVANTA_AVX512_STEP
-KOLVANTA_AVX512_FUNCTION void ScanSampleAvx512(benchmark::State& State, TLineScanner& Scanner,
-                                               char SeparatorByte, TCountSink& Sink) {
-    ScanSample(State, Scanner, SeparatorByte, Sink, TAvx512Step{});
-}
-#endif
 
 // The block step of argument Index, or false after skipping a step that
 // this build or processor does not run.
@@ -204,17 +200,17 @@ void BM_ScanLines(benchmark::State& State) {
         TCountSink Sink;
 #if KOLVANTA_AVX2_STEP && KOLVANTA_AVX512_STEP
         if (Step == TBlockStep::Avx2) {
-            ScanSampleAvx2(State, Scanner, SeparatorByte, Sink);
+            ScanSampleWith<TAvx2Step>(State, Scanner, SeparatorByte, Sink);
             benchmark::DoNotOptimize(Sink.Values);
             continue;
         }
         if (Step == TBlockStep::Avx512) {
-            ScanSampleAvx512(State, Scanner, SeparatorByte, Sink);
+            ScanSampleWith<TAvx512Step>(State, Scanner, SeparatorByte, Sink);
             benchmark::DoNotOptimize(Sink.Values);
             continue;
         }
 #endif
-        ScanSample(State, Scanner, SeparatorByte, Sink);
+        ScanSampleWith<TBaselineStep>(State, Scanner, SeparatorByte, Sink);
         benchmark::DoNotOptimize(Sink.Values);
     }
     State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(SampleFile().Bytes()));
@@ -372,7 +368,8 @@ void BM_DisplayWidth(benchmark::State& State) {
 }
 BENCHMARK(BM_DisplayWidth)->ArgName("text")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-template <typename TStep> std::uint64_t CountPieceEnds(const std::string& Text) {
+template <typename TStep>
+[[gnu::always_inline]] inline std::uint64_t CountPieceEnds(const std::string& Text) {
     std::uint64_t Ends = 0;
     for (std::size_t At = 0; At < Text.size(); At += 64) {
         Ends += static_cast<std::uint64_t>(
@@ -381,16 +378,9 @@ template <typename TStep> std::uint64_t CountPieceEnds(const std::string& Text) 
     return Ends;
 }
 
-#if KOLVANTA_AVX2_STEP
-KOLVANTA_AVX2_FUNCTION std::uint64_t CountPieceEndsAvx2(const std::string& Text) {
-    return CountPieceEnds<TAvx2Step>(Text);
+template <typename TStep> std::uint64_t CountPieceEndsWith(const std::string& Text) {
+    return TCompiledFor<TStep, &CountPieceEnds<TStep>>::Call(Text);
 }
-#endif
-#if KOLVANTA_AVX512_STEP
-KOLVANTA_AVX512_FUNCTION std::uint64_t CountPieceEndsAvx512(const std::string& Text) {
-    return CountPieceEnds<TAvx512Step>(Text);
-}
-#endif
 
 // The block step of the scan: every piece end of 64 bytes at once.
 void BM_MatchBlock64(benchmark::State& State) {
@@ -407,15 +397,15 @@ void BM_MatchBlock64(benchmark::State& State) {
     for (auto _ : State) {
 #if KOLVANTA_AVX2_STEP && KOLVANTA_AVX512_STEP
         if (Step == TBlockStep::Avx2) {
-            benchmark::DoNotOptimize(CountPieceEndsAvx2(Text));
+            benchmark::DoNotOptimize(CountPieceEndsWith<TAvx2Step>(Text));
             continue;
         }
         if (Step == TBlockStep::Avx512) {
-            benchmark::DoNotOptimize(CountPieceEndsAvx512(Text));
+            benchmark::DoNotOptimize(CountPieceEndsWith<TAvx512Step>(Text));
             continue;
         }
 #endif
-        benchmark::DoNotOptimize(CountPieceEnds<TBaselineStep>(Text));
+        benchmark::DoNotOptimize(CountPieceEndsWith<TBaselineStep>(Text));
     }
     State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Text.size()));
 }

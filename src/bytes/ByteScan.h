@@ -4,8 +4,25 @@
 // with a separator), a byte sought in a span, the block step of the scans
 // (portable, AVX2 or AVX-512BW, chosen at run time), and the short copy of
 // a value.
+//
+// Code compiled for a block step. The AVX2 and AVX-512 steps' block tests
+// are inlined only into a function compiled for their processor; anywhere
+// else the test is a call of its own, or does not compile. So every hot
+// function that uses a step and that the compiler leaves out of line
+// (noinline, or in a unit of its own) runs as TCompiledFor<TStep, &Body>::
+// Call(Args...): a function that carries the step's target and into which
+// Body, an always-inlined function of the same step, is compiled whole.
+// Forgetting it compiles silently and runs the step's tests as calls (4 to
+// 5 % more instructions, measured). A function compiled apart in a unit of
+// its own is explicitly instantiated there for every step
+// (KOLVANTA_EACH_BLOCK_STEP) and declared extern in its header. A new step
+// is a step type (BlockStep), a TCompiledFor specialisation for its
+// target and an entry in KOLVANTA_EACH_BLOCK_STEP here, and its TBlockStep
+// with the processor's test (convert/BlockStepChoice.h) and its branch in
+// RunGuarded (convert/WorkerPool.h).
 #pragma once
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -158,27 +175,24 @@ inline std::uint64_t MatchBlock64(const char* Block, char Byte1, char Byte2, cha
 // features: the same bits from the same bytes either way. The baseline step
 // runs on every processor of the build's target; the AVX2 step takes a
 // block in two 32-byte tests, the AVX-512 step in one 64-byte test. Code
-// that uses the AVX2 step must itself be compiled for AVX2
-// (KOLVANTA_AVX2_FUNCTION), code that uses the AVX-512 step for AVX-512
-// (KOLVANTA_AVX512_FUNCTION), and only the processors that have it may run
-// it.
+// that uses a step runs compiled for it (TCompiledFor below), and only the
+// processors that have it may run it.
+// A block step: MatchBlock(Block, Byte1, Byte2, Byte3, Byte4), bit I set
+// when byte I of the 64 at Block is one of the four.
+template <typename TStep>
+concept BlockStep = requires(const char* Block, char Byte) {
+    { TStep::MatchBlock(Block, Byte, Byte, Byte, Byte) } -> std::same_as<std::uint64_t>;
+};
+
 struct TBaselineStep {
     static std::uint64_t MatchBlock(const char* Block, char Byte1, char Byte2, char Byte3,
                                     char Byte4) {
         return MatchBlock64(Block, Byte1, Byte2, Byte3, Byte4);
     }
 };
+static_assert(BlockStep<TBaselineStep>);
 
 #if KOLVANTA_AVX2_STEP
-// A function compiled for AVX2 with BMI. What the compiler inlines into it
-// is compiled for AVX2 there; a function it leaves out of line keeps the
-// build's target, so no code shared with the portable step runs AVX2, and
-// only the template instantiations for TAvx2Step call the AVX2 step. (An
-// attribute that inlines everything, flatten, was measured: it inlines the
-// rare ways too and took 14 % more instructions than leaving the choice to
-// the compiler.)
-#define KOLVANTA_AVX2_FUNCTION __attribute__((target("avx2,bmi,bmi2")))
-
 struct TAvx2Step {
     __attribute__((target("avx2,bmi,bmi2"))) static std::uint64_t
     MatchBlock(const char* Block, char Byte1, char Byte2, char Byte3, char Byte4) {
@@ -201,13 +215,10 @@ struct TAvx2Step {
                    << 32;
     }
 };
+static_assert(BlockStep<TAvx2Step>);
 #endif
 
 #if KOLVANTA_AVX512_STEP
-// A function compiled for AVX-512 (its byte and word forms, AVX512BW) with
-// the AVX2 set, as KOLVANTA_AVX2_FUNCTION is for AVX2.
-#define KOLVANTA_AVX512_FUNCTION __attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2")))
-
 // The block in one 64-byte load whose compares go straight into mask
 // registers: no 512-bit vector lives across a call or on the stack, which
 // GCC for Windows aligns to 16 bytes only.
@@ -222,13 +233,70 @@ struct TAvx512Step {
         return static_cast<std::uint64_t>(Hits);
     }
 };
+static_assert(BlockStep<TAvx512Step>);
+#endif
+
+// The block steps this build has, each handed to Apply: for the explicit
+// instantiations of code compiled apart for every step.
+#if KOLVANTA_AVX2_STEP && KOLVANTA_AVX512_STEP
+#define KOLVANTA_EACH_BLOCK_STEP(Apply) Apply(TBaselineStep) Apply(TAvx2Step) Apply(TAvx512Step)
+#else
+#define KOLVANTA_EACH_BLOCK_STEP(Apply) Apply(TBaselineStep)
+#endif
+
+// TCompiledFor<TStep, &Body>::Call(Args...) runs Body(Args...) in a
+// function of its own compiled for TStep's processor, so that Body, which
+// is always inlined, and what the compiler inlines into it are compiled so
+// too; a function it leaves out of line keeps the build's target, so no
+// code shared with the portable step runs the wider one. The step and the
+// body are in the instantiation's name, which says what it runs. (An
+// attribute that inlines everything, flatten, was measured: it inlines the
+// rare ways too and took 14 % more instructions than leaving the choice to
+// the compiler.) The portable step's function is out of line too: inlined
+// into its caller, a scan loop shares registers with what is around it.
+template <BlockStep TStep, auto Body> struct TCompiledFor;
+
+template <typename TResult, typename... TParams, TResult (*Body)(TParams...)>
+struct TCompiledFor<TBaselineStep, Body> {
+    [[gnu::noinline]] static TResult Call(TParams... Args);
+};
+template <typename TResult, typename... TParams, TResult (*Body)(TParams...)>
+TResult TCompiledFor<TBaselineStep, Body>::Call(TParams... Args) {
+    return Body(static_cast<TParams&&>(Args)...);
+}
+
+#if KOLVANTA_AVX2_STEP
+// Compiled for AVX2 with BMI.
+template <typename TResult, typename... TParams, TResult (*Body)(TParams...)>
+struct TCompiledFor<TAvx2Step, Body> {
+    [[gnu::noinline]] __attribute__((target("avx2,bmi,bmi2"))) static TResult Call(TParams... Args);
+};
+template <typename TResult, typename... TParams, TResult (*Body)(TParams...)>
+__attribute__((target("avx2,bmi,bmi2"))) TResult
+TCompiledFor<TAvx2Step, Body>::Call(TParams... Args) {
+    return Body(static_cast<TParams&&>(Args)...);
+}
+#endif
+
+#if KOLVANTA_AVX512_STEP
+// Compiled for AVX-512 (its byte and word forms, AVX512BW) with the AVX2 set.
+template <typename TResult, typename... TParams, TResult (*Body)(TParams...)>
+struct TCompiledFor<TAvx512Step, Body> {
+    [[gnu::noinline]] __attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2"))) static TResult
+    Call(TParams... Args);
+};
+template <typename TResult, typename... TParams, TResult (*Body)(TParams...)>
+__attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2"))) TResult
+TCompiledFor<TAvx512Step, Body>::Call(TParams... Args) {
+    return Body(static_cast<TParams&&>(Args)...);
+}
 #endif
 
 // Bit I set when byte I of the 64 at Block ends a line or is Byte (a
 // separator): the block form of IsLineEnd, in the block step TStep.
 // Always inlined, so that a caller compiled for the step can inline the
 // step's block test too.
-template <typename TStep>
+template <BlockStep TStep>
 [[gnu::always_inline]] inline std::uint64_t MatchLineEndsOr(const char* Block, char Byte) {
     return TStep::MatchBlock(Block, Byte, '\n', '\r', CtrlZ);
 }

@@ -159,12 +159,10 @@ void RunChunk(const TQuoteTracker& Tracker, TLineScanner& Scanner, std::uint64_t
               std::uint64_t Start, std::uint64_t End, TChunkResult& Result) {
     TChunkRuns Runs;
     StartRuns(Tracker, Scanner, RangeStart, Start, Runs);
-    Scanner.WindowStart = 0;
-    Scanner.WindowSize = 0;
-    char* const Bytes = Scanner.Buffer.get();
+    const TByteRoom Buffer = BorrowWindowBuffer(Scanner);
+    char* const Bytes = Buffer.Bytes;
     for (std::uint64_t Pos = Start; Pos < End;) {
-        const auto Size =
-            static_cast<std::size_t>(std::min<std::uint64_t>(Scanner.Capacity, End - Pos));
+        const auto Size = static_cast<std::size_t>(std::min<std::uint64_t>(Buffer.Size, End - Pos));
         ReadExactly(Scanner.Source, Pos, Bytes, Size);
         // The blocks of 64 that reach past the bytes read see zeros there.
         std::memset(Bytes + Size, 0, WindowPadding);
@@ -218,6 +216,7 @@ struct TLineStartStep {
     void Fail(TPassFailure Failure);
     template <typename TStep> void Run(TWorker& Worker);
 };
+static_assert(WorkerPass<TLineStartStep>);
 
 void TLineStartStep::Fail(TPassFailure Failure) {
     LatchFailure(Latch, Failure);
@@ -333,12 +332,11 @@ TChunkLineStarts FindChunkLineStarts(std::vector<TWorker>& Workers, const TPassI
 std::uint64_t CountLineNumber(TLineScanner& Scanner, std::uint64_t Position) {
     std::uint64_t LineEnds = 0;
     bool AfterCr = false;
-    Scanner.WindowStart = 0;
-    Scanner.WindowSize = 0;
-    char* const Bytes = Scanner.Buffer.get();
+    const TByteRoom Buffer = BorrowWindowBuffer(Scanner);
+    char* const Bytes = Buffer.Bytes;
     for (std::uint64_t Pos = 0; Pos < Position;) {
         const auto Size =
-            static_cast<std::size_t>(std::min<std::uint64_t>(Scanner.Capacity, Position - Pos));
+            static_cast<std::size_t>(std::min<std::uint64_t>(Buffer.Size, Position - Pos));
         ReadExactly(Scanner.Source, Pos, Bytes, Size);
         for (std::size_t Index = 0; Index < Size; ++Index) {
             // Words without a byte as low as CR need no closer look.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <type_traits>
 #include <utility>
 
 namespace kolvanta {
@@ -36,6 +35,7 @@ struct TNoSink {
     void TakeLongValue(std::size_t, TLongValueText&) {}
     void EndRecord(std::size_t) {}
 };
+static_assert(ScanSink<TNoSink>);
 
 // The scan for the line left out under -N, on the calling thread, whose
 // window was taken before: nothing to refuse.
@@ -66,6 +66,7 @@ struct THeaderScan {
         Line.OpenQuoteAt = Result.OpenQuoteAt;
     }
 };
+static_assert(WorkerPass<THeaderScan>);
 
 // The measuring pass's threads: chunks taken in turn until none is left.
 //
@@ -101,6 +102,7 @@ struct TMeasuringPass {
     void Fail(TPassFailure Failure) { LatchFailure(Latch, Failure); }
     template <typename TStep> void Run(TWorker& Worker);
 };
+static_assert(WorkerPass<TMeasuringPass>);
 
 void LowerCtrlZ(std::atomic<std::uint64_t>& CtrlZAt, std::uint64_t Position) {
     std::uint64_t Known = CtrlZAt.load();
@@ -146,41 +148,13 @@ template <typename TStep, TWidthRule Widths>
     }
 }
 
-// ScanChunk in a function of its own, so that the scan loop shares none
-// with the handling of a refusal; with the AVX2 or AVX-512 step in one
-// compiled for it, as the pass's run is (WorkerPool.h). Each width rule has its own,
-// so that the bytes' scan loop is the same whatever the other rule needs.
-template <typename TStep, TWidthRule Widths>
-[[gnu::noinline]] void ScanChunkBaseline(TMeasuringPass& Pass, TWorker& Worker, std::size_t Chunk) {
-    ScanChunk<TStep, Widths>(Pass, Worker, Chunk);
-}
-#if KOLVANTA_AVX2_STEP
-template <typename TStep, TWidthRule Widths>
-[[gnu::noinline]] KOLVANTA_AVX2_FUNCTION void ScanChunkAvx2(TMeasuringPass& Pass, TWorker& Worker,
-                                                            std::size_t Chunk) {
-    ScanChunk<TStep, Widths>(Pass, Worker, Chunk);
-}
-#endif
-#if KOLVANTA_AVX512_STEP
-template <typename TStep, TWidthRule Widths>
-[[gnu::noinline]] KOLVANTA_AVX512_FUNCTION void
-ScanChunkAvx512(TMeasuringPass& Pass, TWorker& Worker, std::size_t Chunk) {
-    ScanChunk<TStep, Widths>(Pass, Worker, Chunk);
-}
-#endif
+// ScanChunk in a function of its own compiled for the step, so that the
+// scan loop shares none with the handling of a refusal. Each width rule has
+// its own, so that the bytes' scan loop is the same whatever the other rule
+// needs.
 template <typename TStep, TWidthRule Widths>
 void MeasureChunkAs(TMeasuringPass& Pass, TWorker& Worker, std::size_t Chunk) {
-#if KOLVANTA_AVX2_STEP && KOLVANTA_AVX512_STEP
-    if constexpr (std::is_same_v<TStep, TAvx512Step>) {
-        ScanChunkAvx512<TStep, Widths>(Pass, Worker, Chunk);
-    } else if constexpr (std::is_same_v<TStep, TAvx2Step>) {
-        ScanChunkAvx2<TStep, Widths>(Pass, Worker, Chunk);
-    } else {
-        ScanChunkBaseline<TStep, Widths>(Pass, Worker, Chunk);
-    }
-#else
-    ScanChunkBaseline<TStep, Widths>(Pass, Worker, Chunk);
-#endif
+    TCompiledFor<TStep, &ScanChunk<TStep, Widths>>::Call(Pass, Worker, Chunk);
 }
 template <typename TStep>
 void MeasureChunk(TMeasuringPass& Pass, TWorker& Worker, std::size_t Chunk) {

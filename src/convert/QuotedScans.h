@@ -1,35 +1,17 @@
 // The quoted kinds of the scan loop (table/LineScanner.h) for the sinks of
-// the passes, compiled once in a unit of their own (QuotedScans.cpp)
-// rather than in every unit that runs a pass, where they would take from
-// the inlining of the framing kinds beside them.
+// the passes, compiled once for every block step in a unit of their own
+// (QuotedScans.cpp) rather than in every unit that runs a pass, where they
+// would take from the inlining of the framing kinds beside them.
 #pragma once
+#include "bytes/ByteScan.h"
 #include "output/ColumnMeasure.h"
 #include "output/LineFormatter.h"
 #include "table/LineScanner.h"
 
-#include <cstdint>
-
 namespace kolvanta {
-extern template TScanResult
-ScanQuotedLines<TBaselineStep, TColumnMeasure>(TLineScanner&, std::uint64_t, std::uint64_t,
-                                               std::uint64_t, TColumnMeasure&, TScanResult);
-extern template TScanResult
-ScanQuotedLines<TBaselineStep, TLineFormatter>(TLineScanner&, std::uint64_t, std::uint64_t,
-                                               std::uint64_t, TLineFormatter&, TScanResult);
-#if KOLVANTA_AVX2_STEP
-extern template TScanResult
-ScanQuotedLinesAvx2<TAvx2Step, TColumnMeasure>(TLineScanner&, std::uint64_t, std::uint64_t,
-                                               std::uint64_t, TColumnMeasure&, TScanResult);
-extern template TScanResult
-ScanQuotedLinesAvx2<TAvx2Step, TLineFormatter>(TLineScanner&, std::uint64_t, std::uint64_t,
-                                               std::uint64_t, TLineFormatter&, TScanResult);
-#endif
-#if KOLVANTA_AVX512_STEP
-extern template TScanResult
-ScanQuotedLinesAvx512<TAvx512Step, TColumnMeasure>(TLineScanner&, std::uint64_t, std::uint64_t,
-                                                   std::uint64_t, TColumnMeasure&, TScanResult);
-extern template TScanResult
-ScanQuotedLinesAvx512<TAvx512Step, TLineFormatter>(TLineScanner&, std::uint64_t, std::uint64_t,
-                                                   std::uint64_t, TLineFormatter&, TScanResult);
-#endif
+#define KOLVANTA_QUOTED_SCANS(TStep)                                                               \
+    extern template struct TCompiledFor<TStep, &detail::ScanQuotedKinds<TStep, TColumnMeasure>>;   \
+    extern template struct TCompiledFor<TStep, &detail::ScanQuotedKinds<TStep, TLineFormatter>>;
+KOLVANTA_EACH_BLOCK_STEP(KOLVANTA_QUOTED_SCANS)
+#undef KOLVANTA_QUOTED_SCANS
 } // namespace kolvanta

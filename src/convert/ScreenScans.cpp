@@ -1,41 +1,18 @@
 #include "convert/ScreenScans.h"
 
 namespace kolvanta {
-TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
-                            bool AtLineStart, TScreenColumnMeasure& Sink, TBaselineStep Step) {
-    return ScanLines(Scanner, From, To, AtLineStart, NoPosition, Sink, Step);
-}
-
-TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
-                            bool AtLineStart, TScreenLineFormatter& Sink, TBaselineStep Step) {
-    return ScanLines(Scanner, From, To, AtLineStart, NoPosition, Sink, Step);
-}
-
-#if KOLVANTA_AVX2_STEP
-KOLVANTA_AVX2_FUNCTION TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From,
-                                                   std::uint64_t To, bool AtLineStart,
-                                                   TScreenColumnMeasure& Sink, TAvx2Step Step) {
-    return ScanLines(Scanner, From, To, AtLineStart, NoPosition, Sink, Step);
-}
-
-KOLVANTA_AVX2_FUNCTION TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From,
-                                                   std::uint64_t To, bool AtLineStart,
-                                                   TScreenLineFormatter& Sink, TAvx2Step Step) {
-    return ScanLines(Scanner, From, To, AtLineStart, NoPosition, Sink, Step);
-}
-#endif
-
-#if KOLVANTA_AVX512_STEP
-KOLVANTA_AVX512_FUNCTION TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From,
+namespace detail {
+template <typename TStep, typename TSink>
+[[gnu::always_inline]] TScanResult ScanScreenLinesIn(TLineScanner& Scanner, std::uint64_t From,
                                                      std::uint64_t To, bool AtLineStart,
-                                                     TScreenColumnMeasure& Sink, TAvx512Step Step) {
-    return ScanLines(Scanner, From, To, AtLineStart, NoPosition, Sink, Step);
+                                                     TSink& Sink) {
+    return ScanLines(Scanner, From, To, AtLineStart, NoPosition, Sink, TStep{});
 }
+} // namespace detail
 
-KOLVANTA_AVX512_FUNCTION TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From,
-                                                     std::uint64_t To, bool AtLineStart,
-                                                     TScreenLineFormatter& Sink, TAvx512Step Step) {
-    return ScanLines(Scanner, From, To, AtLineStart, NoPosition, Sink, Step);
-}
-#endif
+#define KOLVANTA_SCREEN_SCANS(TStep)                                                               \
+    template struct TCompiledFor<TStep, &detail::ScanScreenLinesIn<TStep, TScreenColumnMeasure>>;  \
+    template struct TCompiledFor<TStep, &detail::ScanScreenLinesIn<TStep, TScreenLineFormatter>>;
+KOLVANTA_EACH_BLOCK_STEP(KOLVANTA_SCREEN_SCANS)
+#undef KOLVANTA_SCREEN_SCANS
 } // namespace kolvanta

@@ -1,35 +1,41 @@
 // The scans of both passes when widths count terminal columns, with the
 // screen measure and the screen formatter as their sinks. They are
-// compiled here, apart from the passes: instantiated beside the scans of
-// byte widths, they changed what the compiler inlined into those (the
-// portable step's writing pass took 4 % more instructions), and the bytes'
-// scans are the program's hottest code. Each step has its own, the AVX2
-// and AVX-512 ones compiled for theirs as the passes' are
-// (convert/WorkerPool.h).
+// compiled here, apart from the passes, for every block step: instantiated
+// beside the scans of byte widths, they changed what the compiler inlined
+// into those (the portable step's writing pass took 4 % more
+// instructions), and the bytes' scans are the program's hottest code.
 #pragma once
 #include "bytes/ByteScan.h"
 #include "output/ScreenColumnMeasure.h"
 #include "output/ScreenLineFormatter.h"
 #include "table/LineScanner.h"
 
+#include <concepts>
 #include <cstdint>
 
 namespace kolvanta {
-// ScanLines over [From, To) into the sink, every record up to the end.
-TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
-                            bool AtLineStart, TScreenColumnMeasure& Sink, TBaselineStep);
-TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
-                            bool AtLineStart, TScreenLineFormatter& Sink, TBaselineStep);
-#if KOLVANTA_AVX2_STEP
-TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
-                            bool AtLineStart, TScreenColumnMeasure& Sink, TAvx2Step);
-TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
-                            bool AtLineStart, TScreenLineFormatter& Sink, TAvx2Step);
-#endif
-#if KOLVANTA_AVX512_STEP
-TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
-                            bool AtLineStart, TScreenColumnMeasure& Sink, TAvx512Step);
-TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
-                            bool AtLineStart, TScreenLineFormatter& Sink, TAvx512Step);
-#endif
+namespace detail {
+// ScanLines over [From, To) into the sink, every record up to the end;
+// defined in ScreenScans.cpp for the two screen sinks.
+template <typename TStep, typename TSink>
+TScanResult ScanScreenLinesIn(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
+                              bool AtLineStart, TSink& Sink);
+} // namespace detail
+
+#define KOLVANTA_SCREEN_SCANS(TStep)                                                               \
+    extern template struct TCompiledFor<TStep,                                                     \
+                                        &detail::ScanScreenLinesIn<TStep, TScreenColumnMeasure>>;  \
+    extern template struct TCompiledFor<TStep,                                                     \
+                                        &detail::ScanScreenLinesIn<TStep, TScreenLineFormatter>>;
+KOLVANTA_EACH_BLOCK_STEP(KOLVANTA_SCREEN_SCANS)
+#undef KOLVANTA_SCREEN_SCANS
+
+// The scan of [From, To) into a screen sink with the block step TStep.
+template <typename TStep, typename TSink>
+requires std::same_as<TSink, TScreenColumnMeasure> || std::same_as<TSink, TScreenLineFormatter>
+inline TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
+                                   bool AtLineStart, TSink& Sink, TStep) {
+    return TCompiledFor<TStep, &detail::ScanScreenLinesIn<TStep, TSink>>::Call(Scanner, From, To,
+                                                                               AtLineStart, Sink);
+}
 } // namespace kolvanta

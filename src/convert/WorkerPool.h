@@ -2,19 +2,13 @@
 // works too, so one thread always works, whatever limits refuse to the
 // others.
 //
-// A pass is a type with four members: Acquire(Worker), which takes what
-// a worker needs for the pass through allocations that may be refused
-// (bytes/MemoryBlock.h) and says whether it got it; HelpersStarted(Count),
-// told how many threads besides the calling one run the pass, before the
-// calling thread starts on it; Run<TStep>(Worker), the pass's work on one
-// thread with the block step TStep; and Fail(Failure), which records the
-// first failure of any thread. Every
-// worker takes its memory before its first chunk: the calling thread
-// first, then one worker after another before its thread starts. The first
-// that is refused, or whose thread cannot be started, leaves its share and
-// that of every worker after it to those already running. So a pass fails
-// for memory only when the calling thread cannot have its own, and a larger
-// address space never converts on fewer threads.
+// A pass (WorkerPass below) takes what a worker needs, is told how many
+// helpers run it, runs on one thread with a block step and records the
+// first failure of any thread. Every worker takes its memory before its first chunk: the calling
+// thread first, then one worker after another before its thread starts. The first that is refused,
+// or whose thread cannot be started, leaves its share and that of every worker after it to those
+// already running. So a pass fails for memory only when the calling thread cannot have its own, and
+// a larger address space never converts on fewer threads.
 #pragma once
 #include "bytes/ByteScan.h"
 #include "bytes/ByteSource.h"
@@ -24,6 +18,7 @@
 #include "output/LineFormatter.h"
 #include "table/LineScanner.h"
 
+#include <concepts>
 #include <cstddef>
 #include <functional>
 #include <system_error>
@@ -47,54 +42,55 @@ struct alignas(CacheLineSize) TWorker {
     TLineFormatter Formatter;
 };
 
+// What the pool runs on its threads:
+//   Acquire(Worker)         takes what a worker needs for the pass through
+//       allocations that may be refused (bytes/MemoryBlock.h) and says
+//       whether it got it
+//   HelpersStarted(Count)   how many threads besides the calling one run
+//       the pass, told before the calling thread starts on it
+//   Run<TStep>(Worker)      the pass's work on one thread with the block
+//       step TStep, compiled for it
+//   Fail(Failure)           records the first failure of any thread
+template <typename TPass>
+concept WorkerPass = requires(TPass& Pass, TWorker& Worker, std::size_t Count,
+                              TPassFailure Failure) {
+    { Pass.Acquire(Worker) } -> std::same_as<bool>;
+    Pass.HelpersStarted(Count);
+    Pass.template Run<TBaselineStep>(Worker);
+    Pass.Fail(Failure);
+};
+
 // Gives back what a worker took for a pass, its column measures aside, so
 // that what the next step allocates does not depend on how many threads
 // the pass before had.
 void ReleaseWorker(TWorker& Worker);
 
-#if KOLVANTA_AVX2_STEP
-// The pass's run with TStep, which is TAvx2Step, in a function compiled for
-// AVX2, so that what the compiler inlines into it is compiled so too; the
-// step is a parameter so that the instantiation's name says which it runs.
-template <typename TPass, typename TStep>
-KOLVANTA_AVX2_FUNCTION void RunCompiledForAvx2(TPass& Pass, TWorker& Worker) {
-    Pass.template Run<TStep>(Worker);
-}
-#endif
-#if KOLVANTA_AVX512_STEP
-// The same with TStep, which is TAvx512Step, compiled for AVX-512.
-template <typename TPass, typename TStep>
-KOLVANTA_AVX512_FUNCTION void RunCompiledForAvx512(TPass& Pass, TWorker& Worker) {
-    Pass.template Run<TStep>(Worker);
-}
-#endif
-
-// The pass's run with the portable step, in a function of its own as the
-// AVX2 one is: inlined into the guard below, its scan loop shares a
-// function with the exception handling, and lost about a tenth more
-// instructions in the writing pass to it.
-template <typename TPass, typename TStep>
-[[gnu::noinline]] void RunCompiledForBaseline(TPass& Pass, TWorker& Worker) {
+// The pass's run with TStep, always inlined into the function compiled for
+// the step (TCompiledFor): inlined into the guard below instead, the
+// portable step's scan loop shares a function with the exception handling,
+// and lost about a tenth more instructions in the writing pass to it.
+template <WorkerPass TPass, BlockStep TStep>
+[[gnu::always_inline]] inline void RunPassWith(TPass& Pass, TWorker& Worker) {
     Pass.template Run<TStep>(Worker);
 }
 
 // Runs the pass on the worker with Step, each pass instantiated once for
 // each step, and records what makes it fail.
-template <typename TPass> void RunGuarded(TPass& Pass, TWorker& Worker, TBlockStep Step) {
+template <WorkerPass TPass> void RunGuarded(TPass& Pass, TWorker& Worker, TBlockStep Step) {
     try {
 #if KOLVANTA_AVX512_STEP
         if (Step == TBlockStep::Avx512) {
-            RunCompiledForAvx512<TPass, TAvx512Step>(Pass, Worker);
+            TCompiledFor<TAvx512Step, &RunPassWith<TPass, TAvx512Step>>::Call(Pass, Worker);
             return;
         }
 #endif
 #if KOLVANTA_AVX2_STEP
         if (Step == TBlockStep::Avx2) {
-            RunCompiledForAvx2<TPass, TAvx2Step>(Pass, Worker);
+            TCompiledFor<TAvx2Step, &RunPassWith<TPass, TAvx2Step>>::Call(Pass, Worker);
             return;
         }
 #endif
-        RunCompiledForBaseline<TPass, TBaselineStep>(Pass, Worker);
+        TCompiledFor<TBaselineStep, &RunPassWith<TPass, TBaselineStep>>::Call(Pass, Worker);
     } catch (const TIoFailure& Failure) {
         Pass.Fail(TPassFailure{Failure.Code, false});
     } catch (const TStopped&) {
@@ -105,7 +101,7 @@ template <typename TPass> void RunGuarded(TPass& Pass, TWorker& Worker, TBlockSt
 // first, a thread of its own each of the others that gets its memory and
 // can be started, until the first that cannot. The calling thread's memory
 // refused fails the pass as out of memory.
-template <typename TPass>
+template <WorkerPass TPass>
 void RunWorkers(std::vector<TWorker>& Workers, std::size_t Count, TPass& Pass, TBlockStep Step) {
     if (!Pass.Acquire(Workers[0])) {
         Pass.Fail(TPassFailure{TextResult::Ok, true});

@@ -32,6 +32,7 @@ struct TWritingPass {
     // Always inlined into the worker pool's function for TStep.
     template <typename TStep> [[gnu::always_inline]] inline void Run(TWorker& Worker);
 };
+static_assert(WorkerPass<TWritingPass>);
 
 // Waits until the chunk's lines may reach the output; TStopped when another
 // thread has failed meanwhile. The calling thread keeps drawing the

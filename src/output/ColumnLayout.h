@@ -1,5 +1,6 @@
 // What the output needs to know of a column, in eight bytes: its width (the
-// longest value's length in bytes) and whether it is numeric (one value that
+// longest value's length, in bytes, or under display widths in terminal
+// columns: output/DisplayWidth.h) and whether it is numeric (one value that
 // reads as an integer makes it so). From these the cell layout follows: the
 // blanks in front of and after a value, the gap after every column included.
 // Measuring, merging and laying out cells are the same functions for every

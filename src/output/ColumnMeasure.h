@@ -9,6 +9,7 @@
 #pragma once
 #include "output/ColumnLayout.h"
 #include "table/LongValueText.h"
+#include "table/ScanSink.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -72,6 +73,8 @@ struct TMeasureCursor {
 inline TMeasureCursor TColumnMeasure::PlainCursor() {
     return {*this, Columns.data(), Columns.size(), ColumnCount};
 }
+static_assert(PlainPieceCursor<TMeasureCursor>);
+static_assert(ScanSink<TColumnMeasure>);
 
 inline void TColumnMeasure::TakeValue(std::size_t Column, std::string_view Value) {
     if (Column >= Columns.size()) {

@@ -120,6 +120,35 @@ bool IsCutOff(const char* Scan, const char* Stop) {
     return Stop - Scan < Length;
 }
 
+// Adds the width of the character at Scan that no plane's table holds, or
+// of a byte outside any character, to Width, looking it up from Run on;
+// returns its length, or 0 when Defer leaves a character cut off at Stop
+// uncounted.
+template <bool Defer>
+[[gnu::always_inline]] inline std::size_t
+CountOtherCharacter(const char* Scan, const char* const Stop, TWidthRun& Run,
+                    std::uint64_t& Width) {
+    const TCharacter Character = DecodeCharacter(reinterpret_cast<const unsigned char*>(Scan),
+                                                 static_cast<std::size_t>(Stop - Scan));
+    if (Character.Length == 0) {
+        if constexpr (Defer) {
+            if (IsCutOff(Scan, Stop)) {
+                return 0;
+            }
+        }
+        // A byte outside any character counts as it stands.
+        Width += 1;
+        return 1;
+    }
+    if (!IsInRun(Run, Character.CodePoint)) {
+        // Latin between the characters of other scripts is found without a
+        // search.
+        Run = Character.CodePoint < FirstListed ? FirstRun : FindWidthRun(Character.CodePoint);
+    }
+    Width += Run.Width;
+    return Character.Length;
+}
+
 // Adds the width of the bytes from Scan to Stop, at least one, to Width,
 // looking characters up from Run on. Returns Stop; with Defer, a character
 // cut off at Stop is left uncounted, and the return is where it begins.
@@ -157,27 +186,11 @@ const char* CountBytes(const char* Scan, const char* const Stop, TWidthRun& Last
             }
             continue;
         }
-        const TCharacter Character = DecodeCharacter(reinterpret_cast<const unsigned char*>(Scan),
-                                                     static_cast<std::size_t>(Stop - Scan));
-        if (Character.Length == 0) {
-            if constexpr (Defer) {
-                if (IsCutOff(Scan, Stop)) {
-                    break;
-                }
-            }
-            // A byte outside any character counts as it stands.
-            Width += 1;
-            Scan += 1;
-        } else {
-            if (!IsInRun(Run, Character.CodePoint)) {
-                // Latin between the characters of other scripts is found
-                // without a search.
-                Run = Character.CodePoint < FirstListed ? FirstRun
-                                                        : FindWidthRun(Character.CodePoint);
-            }
-            Width += Run.Width;
-            Scan += Character.Length;
+        const std::size_t Length = CountOtherCharacter<Defer>(Scan, Stop, Run, Width);
+        if (Length == 0) {
+            break;
         }
+        Scan += Length;
         if (Scan == Stop) {
             break;
         }

@@ -1,7 +1,10 @@
 // Formats the aligned output lines as the values of a record arrive, left
-// to right, into a buffer of bounded size: blanks and value bytes are each
-// written once and never read back, and a line longer than the buffer goes
-// out in pieces. It is the sink of the writing pass of a conversion.
+// to right, into a buffer of bounded size. A line that fits in the buffer
+// is blanked whole when its first value arrives (BlankWholeLine) and each
+// value is then copied over its cell, so the blanks of a cell that holds a
+// value are written twice; nothing is read back. A line longer than the
+// buffer goes out in pieces, its blanks and bytes each written once. It is
+// the sink of the writing pass of a conversion.
 //
 // The cells of the line come from the measuring pass (LayOutCells). A value wider
 // than its column, a value beyond the last column or a record with more
@@ -14,6 +17,7 @@
 #include "output/ColumnLayout.h"
 #include "table/LineScanner.h"
 #include "table/LongValueText.h"
+#include "table/ScanSink.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -222,6 +226,8 @@ inline TFormatterCursor TLineFormatter::PlainCursor() {
     const bool InPieces = InLine && WholeLine == nullptr;
     return {*this, Cells, ColumnCount, InPieces ? Used : Capacity, WholeLine, Used};
 }
+static_assert(PlainPieceCursor<TFormatterCursor>);
+static_assert(ScanSink<TLineFormatter>);
 
 inline void TLineFormatter::TakeValue(std::size_t ValueColumn, std::string_view Value) {
     char* const Line = WholeLine;

@@ -9,6 +9,7 @@
 #include "output/ColumnMeasure.h"
 #include "output/DisplayWidth.h"
 #include "table/LongValueText.h"
+#include "table/ScanSink.h"
 
 #include <cstddef>
 #include <string_view>
@@ -60,4 +61,5 @@ struct TScreenColumnMeasure {
     }
     void EndRecord(std::size_t ValueCount) { Measure.EndRecord(ValueCount); }
 };
+static_assert(ScanSink<TScreenColumnMeasure>);
 } // namespace kolvanta

@@ -25,6 +25,7 @@
 #include "output/LineFormatter.h"
 #include "table/LineScanner.h"
 #include "table/LongValueText.h"
+#include "table/ScanSink.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,7 @@ struct TScreenLineFormatter {
     void TakeLongValue(std::size_t ValueColumn, TLongValueText& Text);
     void EndRecord(std::size_t ValueCount);
 };
+static_assert(ScanSink<TScreenLineFormatter>);
 
 // The slow ways, where the buffer fills: Count blanks, Size bytes.
 void PutScreenBlanks(TScreenLineFormatter& Screen, std::uint64_t Count);

@@ -18,30 +18,25 @@
 // record may span several lines (table/QuotedScan.h); a scan that starts
 // inside a chunk is then told where its first line starts.
 //
-// The scan is a template over the sink, so that handing over a value costs
-// no call through a pointer. A sink has three members, called for every
-// non-empty value in order and at the end of every record (every line that
-// is not blank):
-//   TakeValue(std::size_t Column, std::string_view Value)   a value whose
-//       piece lies in the window; ValuePadding readable bytes follow it
-//   TakeLongValue(std::size_t Column, TLongValueText& Text) the value of a
-//       piece longer than the window, read in pieces of at most a window's
-//       bytes or asked its length (table/LongValueText.h); it may be short
-//   EndRecord(std::size_t ValueCount)
-// Empty values are counted but not handed over. The views and the text are
-// valid for the call only.
+// The scan is a template over the sink (ScanSink, table/ScanSink.h), so
+// that handing over a value costs no call through a pointer.
 //
 // What other units use: the scanner (TLineScanner, table/ScanWindow.h, with
 // NoPosition, SmallestWindow and ValuePadding), PrepareScanner, ScanLines
-// with its TScanResult, and ReleaseScanner. The rest of this header is the
-// scan loop, which must be seen where ScanLines is instantiated.
+// with its TScanResult, and ReleaseScanner; and convert/QuotedScans, which
+// compiles the quoted kinds of the loop (detail::ScanQuotedKinds) for the
+// passes' sinks. The rest of this header and table/PlainPieces.h, in
+// namespace detail, are the scan loop, which must be seen where ScanLines
+// is instantiated.
 #pragma once
 #include "bytes/ByteScan.h"
 #include "bytes/ByteSource.h"
 #include "table/BlanksAroundSeparator.h"
 #include "table/LongPiece.h"
 #include "table/LongValueText.h"
+#include "table/PlainPieces.h"
 #include "table/QuotedScan.h"
+#include "table/ScanSink.h"
 #include "table/ScanWindow.h"
 #include "table/ValueCleaner.h"
 
@@ -49,7 +44,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <type_traits>
 
 namespace kolvanta {
 // Readies a scanner with a window of Capacity bytes (at least SmallestWindow),
@@ -79,11 +73,13 @@ struct TScanResult {
 // AtLineStart says From is known to start a line (the input's start, or the
 // end of a line taken before); otherwise the first line start is searched.
 // TStep is the block step (bytes/ByteScan.h).
-template <typename TSink, typename TStep = TBaselineStep>
+template <ScanSink TSink, BlockStep TStep = TBaselineStep>
 TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, bool AtLineStart,
                       std::uint64_t MaxRecords, TSink& Sink, TStep = {});
 
-// How ScanLines works, which only it calls.
+// How ScanLines works: the scan loop, which must be seen where ScanLines
+// is instantiated.
+namespace detail {
 
 // Finds where the scan of [From, To) begins: From itself when AtLineStart,
 // else the first line start in it. False when no line starts there, or
@@ -91,214 +87,10 @@ TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t T
 bool FindFirstLine(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To, bool AtLineStart,
                    std::uint64_t MaxRecords, std::uint64_t& Pos, TScanResult& Result);
 
-// The values of a line's record: its pieces up to the last that is not
-// blank, Column of them with PendingBlank blank ones after them. A blank
-// separator goes with the trailing blanks of the line, and so do all blank
-// pieces at its end; otherwise only a separator at the very end adds no
-// empty value.
-inline std::size_t RecordValues(bool BlankSeparator, std::size_t Column, std::size_t PendingBlank) {
-    return BlankSeparator || PendingBlank == 0 ? Column : Column + PendingBlank - 1;
-}
-
-// What TakePlainPieces hands values and record ends to. A sink may give it
-// a cursor of its own (a member PlainCursor()): a local copy of what its
-// values need, which stays in registers across the run although the
-// values' bytes are stored through char pointers. The cursor's
-//   TakeValue(Column, Value)  takes the value as the sink's would, or
-//       refuses it (false) when it would need a call; the piece then goes
-//       the scan's general way, to the sink's own TakeValue, and the run
-//       ends
-//   EndRecord(ValueCount)     ends the record as the sink's would, or
-//       refuses (false), and the sink's own EndRecord ends it
-//   Close()                   gives the sink back what the cursor changed
-// A cursor lives for one run; after Close the sink is as if its own
-// members had taken what the cursor took.
-template <typename TSink> struct TSinkCursor {
-    TSink& Sink;
-    bool TakeValue(std::size_t Column, std::string_view Value) {
-        Sink.TakeValue(Column, Value);
-        return true;
-    }
-    bool EndRecord(std::size_t ValueCount) {
-        Sink.EndRecord(ValueCount);
-        return true;
-    }
-    void Close() {}
-};
-
-template <typename TSink> inline auto PlainCursor(TSink& Sink) {
-    if constexpr (requires { Sink.PlainCursor(); }) {
-        return Sink.PlainCursor();
-    } else {
-        return TSinkCursor<TSink>{Sink};
-    }
-}
-
-// How a run of plain pieces ended (TakePlainPieces).
-enum class TPlainEnd {
-    // In front of a piece that the whole scan must take.
-    Piece,
-    // With the last piece of a line taken; the line's record is not ended.
-    Line,
-    // After one or more whole lines, their records ended, at a line start.
-    Lines,
-};
-
-// What a run of plain pieces needs to know of the scan besides the window:
-// where no more lines are to begin, and the separator's blanks.
-struct TPlainScan {
-    const TSeparatorInBlanks& InBlanks;
-    bool BlankSeparator;
-    // Input offset from which no line is to be taken, and the records that
-    // may be taken at most in all.
-    std::uint64_t To;
-    std::uint64_t MaxRecords;
-};
-
-// The pieces of a line from window index At on that need nothing but their
-// value handed over: each ends inside the window, cannot stand in a blank,
-// and is empty or has plain edges (HasPlainEdges). These are most pieces
-// by far, taken here in a loop whose little state stays in registers,
-// together with the records of the lines they make up, line after line.
-// Stops (TPlainEnd) in front of any other piece end, which the whole scan
-// takes: the window's end, a piece to trim or unquote, a separator that may
-// stand in a blank, a value or record end the cursor refuses; after a line
-// that a Ctrl-Z ends or whose record the cursor will not end; or at a line
-// start where the scan is to end or that needs a look at its blanks.
-// Returns the last piece end taken, the line end of the last line taken
-// when it stopped after a line. Records counts the records ended.
-// The separator must be one that separates.
-template <TBlankMeet Meet, typename TStep, typename TSink>
-[[gnu::always_inline]] inline std::size_t
-TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, std::size_t& Column,
-                  std::size_t& PendingBlank, std::uint64_t& Records, TSink& Sink, TPlainEnd& End) {
-    // The loop walks pointers, not window indexes: one register less for
-    // the window's start, which only the way out needs.
-    const char* const Bytes = ViewOf.Bytes;
-    const char* const WindowEnd = Bytes + ViewOf.Size;
-    const char Separator = ViewOf.Separator;
-    const bool BlankSeparator = Scan.BlankSeparator;
-    const std::uint64_t MaxRecords = Scan.MaxRecords;
-    // Lines begin before this, if at all.
-    const char* const LinesEnd =
-        Bytes + (Scan.To <= ViewOf.Start ? 0
-                                         : static_cast<std::size_t>(std::min<std::uint64_t>(
-                                               Scan.To - ViewOf.Start, ViewOf.Size)));
-    const char* Block = Bytes + ViewOf.BlockBase;
-    std::uint64_t Ends = ViewOf.Ends;
-    const char* Here = Bytes + At;
-    const char* Hit = WindowEnd;
-    std::size_t Taken = Column;
-    std::size_t Blanks = PendingBlank;
-    std::uint64_t Count = Records;
-    TPlainEnd Ending = TPlainEnd::Piece;
-    auto Cursor = PlainCursor(Sink);
-    for (;;) {
-        Ends = FindPieceEnds<TStep>(Block, Ends, WindowEnd, Separator);
-        if (Ends == 0) {
-            Hit = WindowEnd;
-            break;
-        }
-        Hit = TakeFirstEnd(Block, Ends);
-        if constexpr (Meet != TBlankMeet::Apart) {
-            if (MayStandInBlank<Meet>(Scan.InBlanks, ViewOf, static_cast<std::size_t>(Here - Bytes),
-                                      static_cast<std::size_t>(Hit - Bytes))) {
-                break;
-            }
-        }
-        if (Hit == Here) {
-            ++Blanks;
-        } else if (HasPlainEdges(*Here, Hit[-1]) &&
-                   Cursor.TakeValue(Taken + Blanks,
-                                    std::string_view(Here, static_cast<std::size_t>(Hit - Here)))) {
-            Taken += Blanks + 1;
-            Blanks = 0;
-        } else {
-            break;
-        }
-        const char Byte = *Hit;
-        if (Byte == Separator) {
-            Here = Hit + 1;
-            continue;
-        }
-        // The line ends at Hit.
-        Ending = TPlainEnd::Line;
-        if (Byte == CtrlZ) {
-            break;
-        }
-        const std::size_t Values = RecordValues(BlankSeparator, Taken, Blanks);
-        if (Values > 0) {
-            if (!Cursor.EndRecord(Values)) {
-                break;
-            }
-            ++Count;
-        }
-        Ending = TPlainEnd::Lines;
-        Here = Hit + 1;
-        Taken = 0;
-        Blanks = 0;
-        if (Here >= LinesEnd || Count >= MaxRecords) {
-            break;
-        }
-        if constexpr (Meet != TBlankMeet::Apart) {
-            if (!HasPlainStart(*Here)) {
-                break;
-            }
-        }
-        Ending = TPlainEnd::Piece;
-    }
-    Cursor.Close();
-    ViewOf.BlockBase = static_cast<std::size_t>(Block - Bytes);
-    ViewOf.Ends = Ends;
-    At = static_cast<std::size_t>(Here - Bytes);
-    Column = Taken;
-    PendingBlank = Blanks;
-    Records = Count;
-    End = Ending;
-    return static_cast<std::size_t>(Hit - Bytes);
-}
-
-// TakePlainPieces out of line, where no other state of the scan competes
-// for registers, in a function compiled for the block step, so that the
-// block test is inlined into the loop and nothing there is a call.
-#define KOLVANTA_PLAIN_PIECES(Name, Target)                                                        \
-    template <TBlankMeet Meet, typename TStep, typename TSink>                                     \
-    [[gnu::noinline]] Target std::size_t Name(                                                     \
-        TWindowView& View, const TPlainScan& Scan, std::size_t& At, std::size_t& Column,           \
-        std::size_t& PendingBlank, std::uint64_t& Records, TSink& Sink, TPlainEnd& End) {          \
-        return TakePlainPiecesIn<Meet, TStep>(View, Scan, At, Column, PendingBlank, Records, Sink, \
-                                              End);                                                \
-    }
-KOLVANTA_PLAIN_PIECES(TakePlainPiecesBaseline, )
-#if KOLVANTA_AVX2_STEP
-KOLVANTA_PLAIN_PIECES(TakePlainPiecesAvx2, KOLVANTA_AVX2_FUNCTION)
-#endif
-#if KOLVANTA_AVX512_STEP
-KOLVANTA_PLAIN_PIECES(TakePlainPiecesAvx512, KOLVANTA_AVX512_FUNCTION)
-#endif
-#undef KOLVANTA_PLAIN_PIECES
-
-template <TBlankMeet Meet, typename TStep, typename TSink>
-inline std::size_t TakePlainPieces(TWindowView& View, const TPlainScan& Scan, std::size_t& At,
-                                   std::size_t& Column, std::size_t& PendingBlank,
-                                   std::uint64_t& Records, TSink& Sink, TPlainEnd& End) {
-#if KOLVANTA_AVX2_STEP && KOLVANTA_AVX512_STEP
-    if constexpr (std::is_same_v<TStep, TAvx512Step>) {
-        return TakePlainPiecesAvx512<Meet, TStep>(View, Scan, At, Column, PendingBlank, Records,
-                                                  Sink, End);
-    } else if constexpr (std::is_same_v<TStep, TAvx2Step>) {
-        return TakePlainPiecesAvx2<Meet, TStep>(View, Scan, At, Column, PendingBlank, Records, Sink,
-                                                End);
-    }
-#endif
-    return TakePlainPiecesBaseline<Meet, TStep>(View, Scan, At, Column, PendingBlank, Records, Sink,
-                                                End);
-}
-
 // A piece longer than the window, from PieceStart, its value handed to the
 // sink in Column unless the piece is blank or the value empty: out of the
 // scan loop, which only counts the piece.
-template <typename TSink>
+template <ScanSink TSink>
 [[gnu::noinline]] TLongValue TakeLongPiece(TLineScanner& Scanner, std::uint64_t PieceStart,
                                            std::size_t Column, TSink& Sink) {
     TLongValue Long = TakeLongValue(Scanner, PieceStart);
@@ -308,163 +100,196 @@ template <typename TSink>
     return Long;
 }
 
+// The values of the line being scanned: those taken so far, and blank
+// pieces after them whose fate the line's end decides.
+struct TLineValues {
+    std::size_t Column = 0;
+    std::size_t PendingBlank = 0;
+};
+
+// A piece's value goes to the sink, or the piece waits as blank.
+template <ScanSink TSink>
+[[gnu::always_inline]] inline void TakePiece(TLineValues& Line, std::string_view Value, bool Blank,
+                                             TSink& Sink) {
+    if (Blank) {
+        ++Line.PendingBlank;
+        return;
+    }
+    Line.Column += Line.PendingBlank;
+    Line.PendingBlank = 0;
+    if (!Value.empty()) {
+        Sink.TakeValue(Line.Column, Value);
+    }
+    ++Line.Column;
+}
+
+// Where the line from window index At begins after its opening blanks,
+// the window moved there when they fill it.
+template <BlockStep TStep>
+[[gnu::always_inline]] inline std::size_t SkipLineStartBlanks(TLineScanner& Scanner,
+                                                              TWindowView& View, std::size_t At) {
+    // Most lines start with a character that cannot be blank.
+    if (HasPlainStart(View.Bytes[At])) {
+        return At;
+    }
+    const std::uint64_t LineStart = View.Start + At;
+    const std::uint64_t First = SkipOpeningBlanks(Scanner, LineStart);
+    return First == LineStart ? At : ViewAt<TStep>(Scanner, First, View);
+}
+
+// A piece in the window from At to its end at Hit that the plain pieces'
+// loop left: trimmed and freed of its quotes into its value. Where its
+// separator may stand in a blank that only blanks follow up to the line's
+// end, the piece ends where they begin, and so does the line. Returns the
+// window index of the piece's end.
+template <TBlankMeet Meet, BlockStep TStep, ScanSink TSink>
+[[gnu::always_inline]] inline std::size_t TakeGeneralPiece(TLineScanner& Scanner, TWindowView& View,
+                                                           std::size_t At, std::size_t Hit,
+                                                           TLineValues& Line, TSink& Sink) {
+    bool Blank = true;
+    if constexpr (Meet != TBlankMeet::Apart) {
+        if (MayStandInBlank<Meet>(Scanner.InBlanks, View, At, Hit)) {
+            const TTrailingBlanks Trailing =
+                FindTrailingBlanks(Scanner, View.Start + At, View.Start + Hit);
+            if (Trailing.Start != NoPosition) {
+                const auto Size = static_cast<std::size_t>(Trailing.Start - View.Start) - At;
+                const std::string_view Value = CleanPiece(std::string_view(View.Bytes + At, Size),
+                                                          UnquotedRoom(Scanner).Bytes, Blank);
+                TakePiece(Line, Value, Blank, Sink);
+                return ViewPieceEnd<TStep>(Scanner, Trailing.LineEnd, View);
+            }
+        }
+    }
+    const std::string_view Value =
+        CleanPiece(std::string_view(View.Bytes + At, Hit - At), UnquotedRoom(Scanner).Bytes, Blank);
+    TakePiece(Line, Value, Blank, Sink);
+    return Hit;
+}
+
+// TakeSlowPiece's answer when it moved the window to the piece's start, to
+// look at the piece again.
+inline constexpr std::size_t LookAgain = ~std::size_t{0};
+
+// A piece from window index At that the plain pieces' loop left, its end
+// at Hit, the window's size when the window holds none: a quoted value
+// kept whole (Quoting Csv), a piece longer than the window, or a general
+// piece. Returns the window index of the piece's end, or LookAgain.
+template <TBlankMeet Meet, TQuoting Quoting, BlockStep TStep, ScanSink TSink>
+[[gnu::always_inline]] inline std::size_t
+TakeSlowPiece(TLineScanner& Scanner, TWindowView& View, std::size_t& At, std::size_t Hit,
+              TLineValues& Line, TSink& Sink, TScanResult& Result) {
+    if constexpr (Quoting == TQuoting::Csv) {
+        // A piece whose first byte after its blanks is a quote runs to its
+        // closing quote, which the window may not hold; its value is handed
+        // over already.
+        const TQuotedPiece Quoted = TakeQuotedPiece(Scanner, View.Start + At, View.Start + Hit,
+                                                    Line.Column + Line.PendingBlank, Sink);
+        if (Quoted.End != NoPosition) {
+            TakePiece(Line, std::string_view(), false, Sink);
+            if (Quoted.OpenQuoteAt != NoPosition) {
+                Result.OpenQuoteAt = Quoted.OpenQuoteAt;
+            }
+            return ViewPieceEnd<TStep>(Scanner, Quoted.End, View);
+        }
+    }
+    if (Hit != View.Size || View.AtLimit) {
+        return TakeGeneralPiece<Meet, TStep>(Scanner, View, At, Hit, Line, Sink);
+    }
+    if (At > 0) {
+        // The piece goes on past the window: look again from its start.
+        FillWindow(Scanner, View.Start + At);
+        At = 0;
+        ViewWindow<TStep>(Scanner, At, View);
+        return LookAgain;
+    }
+    // Its value, if any, is handed over already: the piece only counts here.
+    const TLongValue Long =
+        TakeLongPiece(Scanner, View.Start, Line.Column + Line.PendingBlank, Sink);
+    TakePiece(Line, std::string_view(), Long.Blank, Sink);
+    return ViewPieceEnd<TStep>(Scanner, Long.End, View);
+}
+
+// Past the end of a piece at window index End: true when a separator
+// ends it and the line goes on at At. Otherwise the line ends, and At is
+// where the next one starts, or where the input ends (Ended): at the
+// window's end, which is then the input's, or at a Ctrl-Z.
+[[gnu::always_inline]] inline bool PassPieceEnd(const TWindowView& View, std::size_t End,
+                                                bool Separates, std::size_t& At, bool& Ended,
+                                                TScanResult& Result) {
+    if (End == View.Size) {
+        At = End;
+        Ended = true;
+        return false;
+    }
+    At = End + 1;
+    const char Byte = View.Bytes[End];
+    if (Byte == View.Separator && Separates) {
+        return true;
+    }
+    if (Byte == CtrlZ) {
+        Result.CtrlZAt = View.Start + End;
+        At = End;
+        Ended = true;
+    }
+    return false;
+}
+
 // The scan of ScanLines from the line start Pos on.
 //
 // The loop over lines and pieces stays one function, with its slow ways
-// (a long piece, blanks around a separator inside one) called out. The
-// plain pieces, the hottest code of the program, and the lines made of
-// them it leaves to TakePlainPieces, whose loop has the registers to
-// itself. It comes in a kind for each way the separator meets the blanks, so that
-// the look at blanks around a separator costs the common kind nothing, and
-// in a kind for quoted values kept whole (Quoting Csv), whose look at a
-// piece's first byte the framing kind never makes.
+// (TakeSlowPiece: a quoted value, a long piece, a piece to trim or unquote,
+// blanks around a separator inside one) beside it. The plain pieces, the
+// hottest code of the program, and the lines made of them it leaves to
+// TakePlainPieces, whose loop has the registers to itself. It comes in a
+// kind for each way the separator meets the blanks, so that the look at
+// blanks around a separator costs the common kind nothing, and in a kind
+// for quoted values kept whole (Quoting Csv), whose look at a piece's first
+// byte the framing kind never makes.
 //
-// It is always inlined into its caller: each pass calls it from a function
-// compiled for its block step, and a copy of it left out of line is
-// compiled for the baseline target, where the AVX2 step's block test is a
-// call of its own (4 to 5 % more instructions measured).
-template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
+// It and its parts are always inlined into its caller: each pass calls it
+// from a function compiled for its block step, and a copy of it left out of
+// line is compiled for the baseline target, where the AVX2 step's block
+// test is a call of its own (4 to 5 % more instructions measured).
+template <TBlankMeet Meet, TQuoting Quoting, BlockStep TStep, ScanSink TSink>
 [[gnu::always_inline]] inline TScanResult ScanLinesFrom(TLineScanner& Scanner, std::uint64_t Pos,
                                                         std::uint64_t To, std::uint64_t MaxRecords,
                                                         TSink& Sink, TScanResult Result) {
     To = To < Scanner.Limit ? To : Scanner.Limit;
-    const char Separator = Scanner.Separator;
     // A separator that is also a line end never separates.
-    const bool Separates = !IsLineEnd(Separator);
-    const TSeparatorInBlanks& InBlanksOf = Scanner.InBlanks;
-    const TPlainScan PlainScan{InBlanksOf, Scanner.BlankSeparator, To, MaxRecords};
+    const bool Separates = !IsLineEnd(Scanner.Separator);
+    const TPlainScan PlainScan{Scanner.InBlanks, Scanner.BlankSeparator, To, MaxRecords};
     TWindowView View;
     std::size_t At = ViewAt<TStep>(Scanner, Pos, View);
     bool Ended = false;
     for (;;) {
-        // One line from At. Values taken so far, and blank pieces after
-        // them whose fate the line's end decides.
-        std::size_t Column = 0;
-        std::size_t PendingBlank = 0;
-        // A piece's value goes to the sink, or the piece waits as blank.
-        const auto TakePiece = [&](std::string_view Value, bool Blank) {
-            if (Blank) {
-                ++PendingBlank;
-                return;
-            }
-            Column += PendingBlank;
-            PendingBlank = 0;
-            if (!Value.empty()) {
-                Sink.TakeValue(Column, Value);
-            }
-            ++Column;
-        };
+        TLineValues Line;
         if constexpr (Meet != TBlankMeet::Apart) {
-            // Most lines start with a character that cannot be blank.
-            if (!HasPlainStart(View.Bytes[At])) {
-                const std::uint64_t LineStart = View.Start + At;
-                const std::uint64_t First = SkipOpeningBlanks(Scanner, LineStart);
-                if (First != LineStart) {
-                    At = ViewAt<TStep>(Scanner, First, View);
-                }
-            }
+            At = SkipLineStartBlanks<TStep>(Scanner, View, At);
         }
         bool LinesTaken = false;
         for (;;) {
             TPlainEnd Plain = TPlainEnd::Piece;
             const std::size_t Hit =
-                Separates ? TakePlainPieces<Meet, TStep>(View, PlainScan, At, Column, PendingBlank,
-                                                         Result.Records, Sink, Plain)
-                          : TakePieceEnd<TStep>(View);
-            if (Plain == TPlainEnd::Lines) {
-                // Their records are ended, and At is the next line's start.
-                LinesTaken = true;
+                Separates
+                    ? TakePlainPieces<Meet, TStep>(View, PlainScan, At, Line.Column,
+                                                   Line.PendingBlank, Result.Records, Sink, Plain)
+                    : TakePieceEnd<TStep>(View);
+            // After whole lines their records are ended, and At is the next
+            // line's start; after a line's last piece Hit is its line end.
+            LinesTaken = Plain == TPlainEnd::Lines;
+            if (LinesTaken) {
                 break;
             }
-            if (Plain == TPlainEnd::Line) {
-                // The line's last piece is taken, and Hit is its line end.
-                At = Hit + 1;
-                if (View.Bytes[Hit] == CtrlZ) {
-                    Result.CtrlZAt = View.Start + Hit;
-                    At = Hit;
-                    Ended = true;
-                }
+            const std::size_t End = Plain == TPlainEnd::Line
+                                        ? Hit
+                                        : TakeSlowPiece<Meet, Quoting, TStep>(
+                                              Scanner, View, At, Hit, Line, Sink, Result);
+            if (End != LookAgain && !PassPieceEnd(View, End, Separates, At, Ended, Result)) {
                 break;
             }
-            std::size_t End = Hit;
-            bool QuotedTaken = false;
-            if constexpr (Quoting == TQuoting::Csv) {
-                // A piece whose first byte after its blanks is a quote runs
-                // to its closing quote, which the window may not hold.
-                const TQuotedPiece Quoted = TakeQuotedPiece(
-                    Scanner, View.Start + At, View.Start + Hit, Column + PendingBlank, Sink);
-                if (Quoted.End != NoPosition) {
-                    TakePiece(std::string_view(), false);
-                    if (Quoted.OpenQuoteAt != NoPosition) {
-                        Result.OpenQuoteAt = Quoted.OpenQuoteAt;
-                    }
-                    End = ViewPieceEnd<TStep>(Scanner, Quoted.End, View);
-                    QuotedTaken = true;
-                }
-            }
-            if (QuotedTaken) {
-                // Its value is handed over already, and End is its end.
-            } else if (Hit == View.Size && !View.AtLimit) {
-                if (At > 0) {
-                    // The piece goes on past the window: look again from its start.
-                    FillWindow(Scanner, View.Start + At);
-                    At = 0;
-                    ViewWindow<TStep>(Scanner, At, View);
-                    continue;
-                }
-                // Its value, if any, is handed over already: the piece
-                // only counts here.
-                const TLongValue Long =
-                    TakeLongPiece(Scanner, View.Start, Column + PendingBlank, Sink);
-                TakePiece(std::string_view(), Long.Blank);
-                End = ViewPieceEnd<TStep>(Scanner, Long.End, View);
-            } else {
-                bool Taken = false;
-                if constexpr (Meet != TBlankMeet::Apart) {
-                    if (MayStandInBlank<Meet>(InBlanksOf, View, At, Hit)) {
-                        const TTrailingBlanks Trailing =
-                            FindTrailingBlanks(Scanner, View.Start + At, View.Start + Hit);
-                        if (Trailing.Start != NoPosition) {
-                            // The piece ends where only blanks begin, and
-                            // so does the line.
-                            bool Blank = true;
-                            const std::string_view Value = CleanPiece(
-                                std::string_view(
-                                    View.Bytes + At,
-                                    static_cast<std::size_t>(Trailing.Start - View.Start) - At),
-                                Scanner.Unquoted.get(), Blank);
-                            TakePiece(Value, Blank);
-                            End = ViewPieceEnd<TStep>(Scanner, Trailing.LineEnd, View);
-                            Taken = true;
-                        }
-                    }
-                }
-                if (!Taken) {
-                    bool Blank = true;
-                    const std::string_view Value = CleanPiece(
-                        std::string_view(View.Bytes + At, Hit - At), Scanner.Unquoted.get(), Blank);
-                    TakePiece(Value, Blank);
-                }
-            }
-            if (End == View.Size) {
-                // The input ends here.
-                At = End;
-                Ended = true;
-                break;
-            }
-            const char Byte = View.Bytes[End];
-            At = End + 1;
-            if (Byte == Separator && Separates) {
-                continue;
-            }
-            if (Byte == CtrlZ) {
-                Result.CtrlZAt = View.Start + End;
-                At = End;
-                Ended = true;
-            }
-            break;
         }
-        const std::size_t Values = RecordValues(Scanner.BlankSeparator, Column, PendingBlank);
+        const std::size_t Values =
+            RecordValues(Scanner.BlankSeparator, Line.Column, Line.PendingBlank);
         if (!LinesTaken && Values > 0) {
             ++Result.Records;
             Sink.EndRecord(Values);
@@ -477,9 +302,10 @@ template <TBlankMeet Meet, TQuoting Quoting, typename TStep, typename TSink>
     return Result;
 }
 // The quoted kinds of the scan loop, for the separator's blanks.
-template <typename TStep, typename TSink>
-inline TScanResult ScanQuotedKinds(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
-                                   std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
+template <BlockStep TStep, ScanSink TSink>
+[[gnu::always_inline]] inline TScanResult
+ScanQuotedKinds(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
+                std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
     if (Scanner.InBlanks.Leads) {
         return ScanLinesFrom<TBlankMeet::Leads, TQuoting::Csv, TStep>(Scanner, Pos, To, MaxRecords,
                                                                       Sink, Result);
@@ -493,68 +319,42 @@ inline TScanResult ScanQuotedKinds(TLineScanner& Scanner, std::uint64_t Pos, std
 }
 
 // The quoted kinds out of the way of the framing kinds, which the callers
-// of ScanLines inline as if there were no others; the passes' sinks have
-// them compiled in a unit of their own (convert/QuotedScans.h). With the
-// AVX2 or AVX-512 step they run in a function compiled for it, so that the
-// loop inlined into it is compiled so too (convert/WorkerPool.h).
-#define KOLVANTA_QUOTED_LINES(Name, Target)                                                        \
-    template <typename TStep, typename TSink>                                                      \
-    [[gnu::noinline]] Target TScanResult Name(TLineScanner& Scanner, std::uint64_t Pos,            \
-                                              std::uint64_t To, std::uint64_t MaxRecords,          \
-                                              TSink& Sink, TScanResult Result) {                   \
-        return ScanQuotedKinds<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);                 \
-    }
-// TStep is the step the name says, a parameter so that the instantiation's
-// name says it too.
-KOLVANTA_QUOTED_LINES(ScanQuotedLines, )
-#if KOLVANTA_AVX2_STEP
-KOLVANTA_QUOTED_LINES(ScanQuotedLinesAvx2, KOLVANTA_AVX2_FUNCTION)
-#endif
-#if KOLVANTA_AVX512_STEP
-KOLVANTA_QUOTED_LINES(ScanQuotedLinesAvx512, KOLVANTA_AVX512_FUNCTION)
-#endif
-#undef KOLVANTA_QUOTED_LINES
-
-// The quoted kinds for the block step TStep.
-template <typename TStep, typename TSink>
-inline TScanResult ScanQuotedLinesWith(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
-                                       std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
-#if KOLVANTA_AVX2_STEP && KOLVANTA_AVX512_STEP
-    if constexpr (std::is_same_v<TStep, TAvx512Step>) {
-        return ScanQuotedLinesAvx512<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
-    } else if constexpr (std::is_same_v<TStep, TAvx2Step>) {
-        return ScanQuotedLinesAvx2<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
-    } else {
-        return ScanQuotedLines<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
-    }
-#else
-    return ScanQuotedLines<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
-#endif
+// of ScanLines inline as if there were no others, in a function compiled
+// for the block step; the passes' sinks have them compiled in a unit of
+// their own (convert/QuotedScans.h).
+template <BlockStep TStep, ScanSink TSink>
+[[gnu::always_inline]] inline TScanResult
+ScanQuotedLines(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
+                std::uint64_t MaxRecords, TSink& Sink, TScanResult Result) {
+    return TCompiledFor<TStep, &ScanQuotedKinds<TStep, TSink>>::Call(Scanner, Pos, To, MaxRecords,
+                                                                     Sink, Result);
 }
+
+} // namespace detail
 
 // Always inlined, as ScanLinesFrom is, into the pass's function for its
 // block step.
-template <typename TSink, typename TStep>
+template <ScanSink TSink, BlockStep TStep>
 [[gnu::always_inline]] inline TScanResult ScanLines(TLineScanner& Scanner, std::uint64_t From,
                                                     std::uint64_t To, bool AtLineStart,
                                                     std::uint64_t MaxRecords, TSink& Sink, TStep) {
     TScanResult Result;
     std::uint64_t Pos = From;
-    if (!FindFirstLine(Scanner, From, To, AtLineStart, MaxRecords, Pos, Result)) {
+    if (!detail::FindFirstLine(Scanner, From, To, AtLineStart, MaxRecords, Pos, Result)) {
         return Result;
     }
     if (Scanner.Quoting == TQuoting::Csv) {
-        return ScanQuotedLinesWith<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
+        return detail::ScanQuotedLines<TStep>(Scanner, Pos, To, MaxRecords, Sink, Result);
     }
     if (Scanner.InBlanks.Leads) {
-        return ScanLinesFrom<TBlankMeet::Leads, TQuoting::Framing, TStep>(Scanner, Pos, To,
-                                                                          MaxRecords, Sink, Result);
-    }
-    if (Scanner.InBlanks.Inside) {
-        return ScanLinesFrom<TBlankMeet::Follows, TQuoting::Framing, TStep>(
+        return detail::ScanLinesFrom<TBlankMeet::Leads, TQuoting::Framing, TStep>(
             Scanner, Pos, To, MaxRecords, Sink, Result);
     }
-    return ScanLinesFrom<TBlankMeet::Apart, TQuoting::Framing, TStep>(Scanner, Pos, To, MaxRecords,
-                                                                      Sink, Result);
+    if (Scanner.InBlanks.Inside) {
+        return detail::ScanLinesFrom<TBlankMeet::Follows, TQuoting::Framing, TStep>(
+            Scanner, Pos, To, MaxRecords, Sink, Result);
+    }
+    return detail::ScanLinesFrom<TBlankMeet::Apart, TQuoting::Framing, TStep>(
+        Scanner, Pos, To, MaxRecords, Sink, Result);
 }
 } // namespace kolvanta

@@ -10,13 +10,10 @@ std::uint64_t FindLineStart(TLineScanner& Scanner, std::uint64_t From, std::uint
     // A line starts at P when the byte at P - 1 ends a line.
     std::uint64_t Pos = From - 1;
     while (Pos < To - 1) {
-        if (Pos < Scanner.WindowStart || Pos >= Scanner.WindowStart + Scanner.WindowSize) {
-            FillWindow(Scanner, Pos);
-        }
-        const char* const Start = Scanner.Buffer.get() + (Pos - Scanner.WindowStart);
-        const std::uint64_t StopAt =
-            std::min<std::uint64_t>(To - 1, Scanner.WindowStart + Scanner.WindowSize);
-        const char* const Stop = Scanner.Buffer.get() + (StopAt - Scanner.WindowStart);
+        const TWindowBytes Window = WindowHolding(Scanner, Pos);
+        const char* const Start = Window.At(Pos);
+        const std::uint64_t StopAt = std::min<std::uint64_t>(To - 1, Window.End());
+        const char* const Stop = Window.At(StopAt);
         const char* const Hit = FindLineEnd(Start, Stop);
         if (Hit != Stop) {
             const std::uint64_t At = Pos + static_cast<std::uint64_t>(Hit - Start);

@@ -57,14 +57,15 @@ std::size_t BlankLengthInPiece(const TLineScanner& Scanner, const char* Scan, co
 // Pos is left where the window's last whole character ends.
 bool ScanPieceInWindow(const TLineScanner& Scanner, std::uint64_t& Pos, TLongPiece& Piece) {
     const char Separator = Scanner.Separator;
-    const char* const Base = Scanner.Buffer.get();
-    const char* Scan = Base + (Pos - Scanner.WindowStart);
-    const char* const Stop = Base + Scanner.WindowSize;
-    const bool AtLimit = Scanner.WindowStart + Scanner.WindowSize == Scanner.Limit;
+    const TWindowBytes Window = WindowBytes(Scanner);
+    const char* const Base = Window.Bytes;
+    const char* Scan = Window.At(Pos);
+    const char* const Stop = Base + Window.Size;
+    const bool AtLimit = Window.End() == Scanner.Limit;
     // A blank character is judged only with all its bytes in the window.
     const char* const Safe = AtLimit ? Stop : Stop - 2;
     const auto PositionOf = [&](const char* Byte) {
-        return Scanner.WindowStart + static_cast<std::uint64_t>(Byte - Base);
+        return Window.Start + static_cast<std::uint64_t>(Byte - Base);
     };
     while (Scan < Safe) {
         if (Stop - Scan >= 8) {
@@ -104,9 +105,8 @@ TLongPiece ScanLongPiece(TLineScanner& Scanner, std::uint64_t Start) {
     Piece.End = Scanner.Limit;
     std::uint64_t Pos = Start;
     while (Pos < Scanner.Limit) {
-        const std::uint64_t WindowEnd = Scanner.WindowStart + Scanner.WindowSize;
-        if (Pos < Scanner.WindowStart || Pos >= WindowEnd ||
-            (WindowEnd - Pos < 3 && WindowEnd < Scanner.Limit)) {
+        const std::uint64_t WindowEnd = WindowBytes(Scanner).End();
+        if (!WindowHolds(Scanner, Pos) || (WindowEnd - Pos < 3 && WindowEnd < Scanner.Limit)) {
             FillWindow(Scanner, Pos);
         }
         if (ScanPieceInWindow(Scanner, Pos, Piece)) {

@@ -7,17 +7,6 @@
 
 namespace kolvanta {
 namespace {
-// The byte at Position (below the limit): from the window when it holds
-// it, else read on its own.
-char ByteOfInput(const TLineScanner& Scanner, std::uint64_t Position) {
-    if (Position >= Scanner.WindowStart && Position < Scanner.WindowStart + Scanner.WindowSize) {
-        return Scanner.Buffer[Position - Scanner.WindowStart];
-    }
-    char Byte = 0;
-    ReadExactly(Scanner.Source, Position, &Byte, 1);
-    return Byte;
-}
-
 // Reads the raw bytes of the text from Position on into its buffer, as
 // many as fit; returns their count.
 std::size_t ReadRaw(TLongValueText& Text, std::uint64_t Position) {
@@ -42,10 +31,11 @@ TLongValueText MakeLongValueText(TLineScanner& Scanner, std::uint64_t KeptStart,
                                  std::uint64_t KeptEnd) {
     TLongValueText Text;
     Text.Source = Scanner.Source;
-    Text.Buffer = Scanner.Unquoted.get();
-    Text.Room = Scanner.Capacity;
-    Text.Framed = KeptEnd - KeptStart >= 2 && ByteOfInput(Scanner, KeptStart) == '"' &&
-                  ByteOfInput(Scanner, KeptEnd - 1) == '"';
+    const TByteRoom Room = UnquotedRoom(Scanner);
+    Text.Buffer = Room.Bytes;
+    Text.Room = Room.Size;
+    Text.Framed = KeptEnd - KeptStart >= 2 && ReadByteAt(Scanner, KeptStart) == '"' &&
+                  ReadByteAt(Scanner, KeptEnd - 1) == '"';
     Text.Start = KeptStart + (Text.Framed ? 1 : 0);
     Text.End = KeptEnd - (Text.Framed ? 1 : 0);
     Text.Next = Text.Start;

@@ -290,12 +290,15 @@ bool StepByte(const TQuoteTracker& Tracker, TQuoteRun& Run, TRunCursor& Cursor) 
     return true;
 }
 
+} // namespace
+
+namespace detail {
 // Byte by byte only where the state may change: inside a quoted value the
 // next quote is sought, and in a field that is not quoted, what
 // PassUnquoted finds.
 template <typename TStep>
-inline void AdvanceRun(const TQuoteTracker& Tracker, TQuoteRun& Run, const TQuoteSpan& Span,
-                       bool StopAtLine) {
+[[gnu::always_inline]] void AdvanceRun(const TQuoteTracker& Tracker, TQuoteRun& Run,
+                                       const TQuoteSpan& Span, bool StopAtLine) {
     TRunCursor Cursor{Span, static_cast<std::size_t>(Run.Position - Span.Start), Run.State};
     while (Cursor.At < Span.Size) {
         if (Cursor.State == Quoted) {
@@ -316,25 +319,9 @@ inline void AdvanceRun(const TQuoteTracker& Tracker, TQuoteRun& Run, const TQuot
     Run.State = Cursor.State;
     Run.Position = Span.Start + Cursor.At;
 }
-} // namespace
+} // namespace detail
 
-void AdvanceQuoteRun(const TQuoteTracker& Tracker, TQuoteRun& Run, const TQuoteSpan& Span,
-                     bool StopAtLine, TBaselineStep) {
-    AdvanceRun<TBaselineStep>(Tracker, Run, Span, StopAtLine);
-}
-
-#if KOLVANTA_AVX2_STEP
-KOLVANTA_AVX2_FUNCTION void AdvanceQuoteRun(const TQuoteTracker& Tracker, TQuoteRun& Run,
-                                            const TQuoteSpan& Span, bool StopAtLine, TAvx2Step) {
-    AdvanceRun<TAvx2Step>(Tracker, Run, Span, StopAtLine);
-}
-#endif
-
-#if KOLVANTA_AVX512_STEP
-KOLVANTA_AVX512_FUNCTION void AdvanceQuoteRun(const TQuoteTracker& Tracker, TQuoteRun& Run,
-                                              const TQuoteSpan& Span, bool StopAtLine,
-                                              TAvx512Step) {
-    AdvanceRun<TAvx512Step>(Tracker, Run, Span, StopAtLine);
-}
-#endif
+#define KOLVANTA_QUOTE_RUNS(TStep) template struct TCompiledFor<TStep, &detail::AdvanceRun<TStep>>;
+KOLVANTA_EACH_BLOCK_STEP(KOLVANTA_QUOTE_RUNS)
+#undef KOLVANTA_QUOTE_RUNS
 } // namespace kolvanta

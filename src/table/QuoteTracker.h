@@ -85,19 +85,27 @@ struct TQuoteSpan {
     std::size_t NoQuoteBefore = 0;
 };
 
+namespace detail {
+// AdvanceQuoteRun's work, defined in QuoteTracker.cpp.
+template <typename TStep>
+void AdvanceRun(const TQuoteTracker& Tracker, TQuoteRun& Run, const TQuoteSpan& Span,
+                bool StopAtLine);
+} // namespace detail
+
+#define KOLVANTA_QUOTE_RUNS(TStep)                                                                 \
+    extern template struct TCompiledFor<TStep, &detail::AdvanceRun<TStep>>;
+KOLVANTA_EACH_BLOCK_STEP(KOLVANTA_QUOTE_RUNS)
+#undef KOLVANTA_QUOTE_RUNS
+
 // Runs Run from its position, which lies in the span, to the span's end,
 // or with StopAtLine to the first line start on the way; the bytes are
-// sought in blocks of 64 with the block step given.
-void AdvanceQuoteRun(const TQuoteTracker& Tracker, TQuoteRun& Run, const TQuoteSpan& Span,
-                     bool StopAtLine, TBaselineStep);
-#if KOLVANTA_AVX2_STEP
-KOLVANTA_AVX2_FUNCTION void AdvanceQuoteRun(const TQuoteTracker& Tracker, TQuoteRun& Run,
-                                            const TQuoteSpan& Span, bool StopAtLine, TAvx2Step);
-#endif
-#if KOLVANTA_AVX512_STEP
-KOLVANTA_AVX512_FUNCTION void AdvanceQuoteRun(const TQuoteTracker& Tracker, TQuoteRun& Run,
-                                              const TQuoteSpan& Span, bool StopAtLine, TAvx512Step);
-#endif
+// sought in blocks of 64 with the block step given, in a function compiled
+// for it.
+template <typename TStep>
+inline void AdvanceQuoteRun(const TQuoteTracker& Tracker, TQuoteRun& Run, const TQuoteSpan& Span,
+                            bool StopAtLine, TStep) {
+    TCompiledFor<TStep, &detail::AdvanceRun<TStep>>::Call(Tracker, Run, Span, StopAtLine);
+}
 
 // The first byte in [At, End) of Bytes that is B1, B2, B3 or B4, or End:
 // blocks of 64 at a time, read up to 63 bytes past End.

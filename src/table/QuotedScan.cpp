@@ -29,14 +29,6 @@ struct TQuotedExtent {
     bool Plain = true;
 };
 
-bool WindowHolds(const TLineScanner& Scanner, std::uint64_t Position) {
-    return Position >= Scanner.WindowStart && Position < Scanner.WindowStart + Scanner.WindowSize;
-}
-
-bool WindowReachesLimit(const TLineScanner& Scanner) {
-    return Scanner.WindowStart + Scanner.WindowSize >= Scanner.Limit;
-}
-
 bool EndsPiece(const TLineScanner& Scanner, char Byte) {
     return IsLineEnd(Byte) || Byte == Scanner.Separator;
 }
@@ -62,8 +54,9 @@ const char* FindQuoteOrLineEnd(const char* Start, const char* Stop) {
 // (never taking in a separator or line end); CutByWindow when the window
 // ends before the blank could, short of the input's end.
 std::size_t BlankLengthInWindow(const TLineScanner& Scanner, std::size_t At) {
-    const char* const Base = Scanner.Buffer.get();
-    const std::size_t Size = Scanner.WindowSize;
+    const TWindowBytes Window = WindowBytes(Scanner);
+    const char* const Base = Window.Bytes;
+    const std::size_t Size = Window.Size;
     std::size_t Within = 1;
     while (Within < 3 && At + Within < Size && !EndsPiece(Scanner, Base[At + Within])) {
         ++Within;
@@ -79,13 +72,14 @@ std::size_t BlankLengthInWindow(const TLineScanner& Scanner, std::size_t At) {
 // (End set). False when the window ends first; Pos is then where the scan
 // goes on, which may be a quote whose next byte lies past the window.
 bool ScanQuotedBytes(const TLineScanner& Scanner, std::uint64_t& Pos, TQuotedExtent& Extent) {
-    const char* const Base = Scanner.Buffer.get();
-    const std::size_t Size = Scanner.WindowSize;
+    const TWindowBytes Window = WindowBytes(Scanner);
+    const char* const Base = Window.Bytes;
+    const std::size_t Size = Window.Size;
     const bool AtLimit = WindowReachesLimit(Scanner);
-    auto At = static_cast<std::size_t>(Pos - Scanner.WindowStart);
+    auto At = static_cast<std::size_t>(Pos - Window.Start);
     for (;;) {
         At = static_cast<std::size_t>(FindQuoteOrLineEnd(Base + At, Base + Size) - Base);
-        Pos = Scanner.WindowStart + At;
+        Pos = Window.Start + At;
         if (At == Size) {
             if (!AtLimit) {
                 return false;
@@ -121,12 +115,13 @@ bool ScanQuotedBytes(const TLineScanner& Scanner, std::uint64_t& Pos, TQuotedExt
 // blank that only blanks follow up to the line's end (then the line end),
 // or its line end. True with End set; false when the window ends first.
 bool ScanTail(TLineScanner& Scanner, std::uint64_t& Pos, TQuotedExtent& Extent) {
-    const char* const Base = Scanner.Buffer.get();
-    const std::size_t Size = Scanner.WindowSize;
-    auto At = static_cast<std::size_t>(Pos - Scanner.WindowStart);
+    const TWindowBytes Window = WindowBytes(Scanner);
+    const char* const Base = Window.Bytes;
+    const std::size_t Size = Window.Size;
+    auto At = static_cast<std::size_t>(Pos - Window.Start);
     while (At < Size) {
         const char Byte = Base[At];
-        const std::uint64_t Here = Scanner.WindowStart + At;
+        const std::uint64_t Here = Window.Start + At;
         if (EndsPiece(Scanner, Byte)) {
             Extent.End = Here;
             if (!IsLineEnd(Byte) && Scanner.InBlanks.Inside) {
@@ -147,10 +142,10 @@ bool ScanTail(TLineScanner& Scanner, std::uint64_t& Pos, TQuotedExtent& Extent) 
         }
         At += Length == 0 ? 1 : Length;
         if (Length == 0) {
-            Extent.KeptEnd = Scanner.WindowStart + At;
+            Extent.KeptEnd = Window.Start + At;
         }
     }
-    Pos = Scanner.WindowStart + At;
+    Pos = Window.Start + At;
     if (!WindowReachesLimit(Scanner)) {
         return false;
     }
@@ -161,9 +156,8 @@ bool ScanTail(TLineScanner& Scanner, std::uint64_t& Pos, TQuotedExtent& Extent) 
 // The value of a quoted value whose bytes all lie in the window.
 std::string_view CleanQuotedValue(TLineScanner& Scanner, std::uint64_t QuoteAt,
                                   const TQuotedExtent& Extent) {
-    const auto InWindow = [&](std::uint64_t Position) {
-        return Scanner.Buffer.get() + (Position - Scanner.WindowStart);
-    };
+    const TWindowBytes Window = WindowBytes(Scanner);
+    const auto InWindow = [&](std::uint64_t Position) { return Window.At(Position); };
     const bool Closed = Extent.Closing != NoPosition;
     const std::uint64_t QuotedEnd = Closed ? Extent.Closing : Extent.End;
     const auto QuotedSize = static_cast<std::size_t>(QuotedEnd - QuoteAt - 1);
@@ -172,7 +166,7 @@ std::string_view CleanQuotedValue(TLineScanner& Scanner, std::uint64_t QuoteAt,
     if (Extent.Plain && !HasTail) {
         return std::string_view(InWindow(QuoteAt + 1), QuotedSize);
     }
-    char* const Out = Scanner.Unquoted.get();
+    char* const Out = UnquotedRoom(Scanner).Bytes;
     std::memcpy(Out, InWindow(QuoteAt + 1), QuotedSize);
     bool QuoteKept = false;
     bool CrKept = false;
@@ -226,8 +220,9 @@ TQuotedValue TakeLongQuotedValue(TLineScanner& Scanner, std::uint64_t QuoteAt) {
     Value.Closed = Closed;
     TLongValueText& Text = Value.Text;
     Text.Source = Scanner.Source;
-    Text.Buffer = Scanner.Unquoted.get();
-    Text.Room = Scanner.Capacity;
+    const TByteRoom Room = UnquotedRoom(Scanner);
+    Text.Buffer = Room.Bytes;
+    Text.Room = Room.Size;
     Text.Start = QuoteAt + 1;
     Text.End = !Closed                               ? Extent.End
                : Extent.KeptEnd > Extent.Closing + 1 ? Extent.KeptEnd
@@ -243,13 +238,11 @@ TQuotedValue TakeLongQuotedValue(TLineScanner& Scanner, std::uint64_t QuoteAt) {
 std::uint64_t FindLongOpeningQuote(TLineScanner& Scanner, std::uint64_t PieceStart) {
     std::uint64_t Pos = PieceStart;
     while (Pos < Scanner.Limit) {
-        if (!WindowHolds(Scanner, Pos)) {
-            FillWindow(Scanner, Pos);
-        }
-        const char* const Base = Scanner.Buffer.get();
-        auto At = static_cast<std::size_t>(Pos - Scanner.WindowStart);
+        const TWindowBytes Window = WindowHolding(Scanner, Pos);
+        const char* const Base = Window.Bytes;
+        auto At = static_cast<std::size_t>(Pos - Window.Start);
         // Eight blanks from 00 to 20 at a time, none of them ending the piece.
-        while (Scanner.WindowSize - At >= 8) {
+        while (Window.Size - At >= 8) {
             const std::uint64_t Word = LoadWord(Base + At);
             if (!AreLowAsciiBlanks(Word) ||
                 (MatchLineEnds(Word) | MatchBytes(Word, Scanner.Separator)) != 0) {
@@ -257,8 +250,8 @@ std::uint64_t FindLongOpeningQuote(TLineScanner& Scanner, std::uint64_t PieceSta
             }
             At += 8;
         }
-        Pos = Scanner.WindowStart + At;
-        if (At == Scanner.WindowSize) {
+        Pos = Window.Start + At;
+        if (At == Window.Size) {
             continue;
         }
         if (EndsPiece(Scanner, Base[At])) {
@@ -280,12 +273,11 @@ std::uint64_t FindLongOpeningQuote(TLineScanner& Scanner, std::uint64_t PieceSta
 
 std::uint64_t FindOpeningQuote(TLineScanner& Scanner, std::uint64_t PieceStart,
                                std::uint64_t PieceEnd) {
-    const std::uint64_t WindowEnd = Scanner.WindowStart + Scanner.WindowSize;
-    if (PieceEnd == WindowEnd && WindowEnd < Scanner.Limit) {
-        return PieceStart == Scanner.WindowStart ? FindLongOpeningQuote(Scanner, PieceStart)
-                                                 : NoPosition;
+    const TWindowBytes Window = WindowBytes(Scanner);
+    if (PieceEnd == Window.End() && Window.End() < Scanner.Limit) {
+        return PieceStart == Window.Start ? FindLongOpeningQuote(Scanner, PieceStart) : NoPosition;
     }
-    const char* const Piece = Scanner.Buffer.get() + (PieceStart - Scanner.WindowStart);
+    const char* const Piece = Window.At(PieceStart);
     const auto Size = static_cast<std::size_t>(PieceEnd - PieceStart);
     if (Size == 0 || HasPlainStart(Piece[0])) {
         return NoPosition;
@@ -305,7 +297,7 @@ TQuotedValue TakeQuotedValue(TLineScanner& Scanner, std::uint64_t QuoteAt) {
     if (TakeInWindow(Scanner, QuoteAt, Value)) {
         return Value;
     }
-    if (QuoteAt > Scanner.WindowStart) {
+    if (QuoteAt > WindowBytes(Scanner).Start) {
         // The value goes on past the window: look again from its quote.
         FillWindow(Scanner, QuoteAt);
         if (TakeInWindow(Scanner, QuoteAt, Value)) {

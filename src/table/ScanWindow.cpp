@@ -28,6 +28,63 @@ void FillWindow(TLineScanner& Scanner, std::uint64_t Offset) {
     std::memset(Scanner.Buffer.get() + Wanted, 0, WindowPadding);
 }
 
+bool PrepareWindow(TLineScanner& Scanner, std::size_t Capacity, bool WithAhead) {
+    Capacity = std::max(Capacity, SmallestWindow);
+    Scanner.AheadStart = 0;
+    Scanner.AheadSize = 0;
+    if (Scanner.Capacity != Capacity) {
+        Scanner.Capacity = 0;
+        Scanner.Buffer = TryAllocateBlock(Capacity + WindowPadding);
+        Scanner.Unquoted = TryAllocateBlock(Capacity + ValuePadding);
+        if (!Scanner.Buffer || !Scanner.Unquoted) {
+            return false;
+        }
+        Scanner.Capacity = Capacity;
+    }
+    if (WithAhead && !Scanner.Ahead) {
+        Scanner.Ahead = TryAllocateBlock(AheadCapacity);
+        if (!Scanner.Ahead) {
+            return false;
+        }
+    }
+    Scanner.WindowStart = 0;
+    Scanner.WindowSize = 0;
+    return true;
+}
+
+void ReleaseWindow(TLineScanner& Scanner) {
+    Scanner.Buffer.reset();
+    Scanner.Capacity = 0;
+    Scanner.WindowStart = 0;
+    Scanner.WindowSize = 0;
+    Scanner.Unquoted.reset();
+    Scanner.Ahead.reset();
+    Scanner.AheadStart = 0;
+    Scanner.AheadSize = 0;
+}
+
+TWindowBytes WindowHolding(TLineScanner& Scanner, std::uint64_t Position) {
+    if (!WindowHolds(Scanner, Position)) {
+        FillWindow(Scanner, Position);
+    }
+    return WindowBytes(Scanner);
+}
+
+TByteRoom BorrowWindowBuffer(TLineScanner& Scanner) {
+    Scanner.WindowStart = 0;
+    Scanner.WindowSize = 0;
+    return {Scanner.Buffer.get(), Scanner.Capacity};
+}
+
+char ReadByteAt(const TLineScanner& Scanner, std::uint64_t Position) {
+    if (WindowHolds(Scanner, Position)) {
+        return Scanner.Buffer[Position - Scanner.WindowStart];
+    }
+    char Byte = 0;
+    ReadExactly(Scanner.Source, Position, &Byte, 1);
+    return Byte;
+}
+
 void ReadAhead(TLineScanner& Scanner, std::uint64_t Position, bool Backward) {
     const std::uint64_t Start =
         Backward ? Position + 1 - std::min<std::uint64_t>(Position + 1, AheadCapacity) : Position;

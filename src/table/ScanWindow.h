@@ -2,7 +2,10 @@
 // read at an offset, slid along as the scan goes on, and the bytes a look
 // ahead or back reads beside it. The hot scan views the window through
 // locals (TWindowView), which find the piece ends of a block of 64 at a
-// time.
+// time; the rest of the program asks the functions below (whether the
+// window holds a position, its bytes, the byte at a position, the room for
+// unquoted values, the buffer borrowed) and never names the window's
+// fields.
 #pragma once
 #include "bytes/ByteScan.h"
 #include "bytes/ByteSource.h"
@@ -65,6 +68,68 @@ struct TLineScanner {
     std::uint64_t BlanksStopAt = 0;
 };
 
+// Takes the window's memory for Capacity bytes (at least SmallestWindow),
+// and the bytes beside it when WithAhead; false when it is refused. The
+// window is empty afterwards.
+[[nodiscard]] bool PrepareWindow(TLineScanner& Scanner, std::size_t Capacity, bool WithAhead);
+
+// Gives back the window's memory, the room for unquoted values and the
+// bytes beside the window.
+void ReleaseWindow(TLineScanner& Scanner);
+
+// Whether the window holds the byte at Position.
+inline bool WindowHolds(const TLineScanner& Scanner, std::uint64_t Position) {
+    return Position >= Scanner.WindowStart && Position < Scanner.WindowStart + Scanner.WindowSize;
+}
+
+// Whether the window reaches the input's end.
+inline bool WindowReachesLimit(const TLineScanner& Scanner) {
+    return Scanner.WindowStart + Scanner.WindowSize >= Scanner.Limit;
+}
+
+// The window's bytes as they lie: Size of them from input offset Start on,
+// followed by WindowPadding zero bytes.
+struct TWindowBytes {
+    const char* Bytes = nullptr;
+    std::uint64_t Start = 0;
+    std::size_t Size = 0;
+
+    std::uint64_t End() const { return Start + Size; }
+    // The byte at Position, which lies in the window or at its end.
+    const char* At(std::uint64_t Position) const {
+        return Bytes + static_cast<std::size_t>(Position - Start);
+    }
+};
+inline TWindowBytes WindowBytes(const TLineScanner& Scanner) {
+    return {Scanner.Buffer.get(), Scanner.WindowStart, Scanner.WindowSize};
+}
+
+// The window's bytes once it holds Position, moved there first when it
+// does not.
+TWindowBytes WindowHolding(TLineScanner& Scanner, std::uint64_t Position);
+
+// Bytes to write into: Size of them, and padding after them.
+struct TByteRoom {
+    char* Bytes = nullptr;
+    std::size_t Size = 0;
+};
+
+// The room for unquoted values, where values are freed of doubled quotes
+// and a long value's pieces are read: a window's bytes and ValuePadding
+// more.
+inline TByteRoom UnquotedRoom(TLineScanner& Scanner) {
+    return {Scanner.Unquoted.get(), Scanner.Capacity};
+}
+
+// The window's buffer, of Size bytes and WindowPadding more, lent to a
+// reader of its own; the window holds no bytes afterwards, so that the
+// next look reads them anew.
+TByteRoom BorrowWindowBuffer(TLineScanner& Scanner);
+
+// The byte at Position (below the limit): from the window when it holds
+// it, else read on its own.
+char ReadByteAt(const TLineScanner& Scanner, std::uint64_t Position);
+
 // Reads exactly Size bytes of Source at Offset into Out. A failed read
 // throws TIoFailure with the platform's code, a shorter one TIoFailure with
 // Invalid input: the file has changed under the scan.
@@ -81,7 +146,7 @@ void ReadAhead(TLineScanner& Scanner, std::uint64_t Position, bool Backward);
 // it, else from the bytes read beside it. Backward says the caller walks
 // towards the input's start, so that a new read ends at Position.
 inline unsigned char PeekByte(TLineScanner& Scanner, std::uint64_t Position, bool Backward) {
-    if (Position >= Scanner.WindowStart && Position < Scanner.WindowStart + Scanner.WindowSize) {
+    if (WindowHolds(Scanner, Position)) {
         return static_cast<unsigned char>(Scanner.Buffer[Position - Scanner.WindowStart]);
     }
     if (Position < Scanner.AheadStart || Position >= Scanner.AheadStart + Scanner.AheadSize) {
@@ -110,7 +175,7 @@ inline void ViewWindow(const TLineScanner& Scanner, std::size_t At, TWindowView&
     View.Bytes = Scanner.Buffer.get();
     View.Size = Scanner.WindowSize;
     View.Start = Scanner.WindowStart;
-    View.AtLimit = Scanner.WindowStart + Scanner.WindowSize >= Scanner.Limit;
+    View.AtLimit = WindowReachesLimit(Scanner);
     View.Separator = Scanner.Separator;
     View.BlockBase = At / 64 * 64;
     View.Ends = MatchLineEndsOr<TStep>(View.Bytes + View.BlockBase, View.Separator) &
@@ -156,7 +221,7 @@ template <typename TStep>
 // Position first when it does not hold it.
 template <typename TStep>
 inline std::size_t ViewAt(TLineScanner& Scanner, std::uint64_t Position, TWindowView& View) {
-    if (Position < Scanner.WindowStart || Position >= Scanner.WindowStart + Scanner.WindowSize) {
+    if (!WindowHolds(Scanner, Position)) {
         FillWindow(Scanner, Position);
     }
     const auto At = static_cast<std::size_t>(Position - Scanner.WindowStart);

@@ -69,6 +69,7 @@ struct TRecordingSink {
         Current.clear();
     }
 };
+static_assert(ScanSink<TRecordingSink>);
 
 struct TScanned {
     TRecords Records;
