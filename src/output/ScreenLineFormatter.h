@@ -75,7 +75,6 @@ struct TScreenLineFormatter {
     void TakeLongValue(std::size_t ValueColumn, TLongValueText& Text);
     void EndRecord(std::size_t ValueCount);
 };
-static_assert(ScanSink<TScreenLineFormatter>);
 
 // The slow ways, where the buffer fills: Count blanks, Size bytes.
 void PutScreenBlanks(TScreenLineFormatter& Screen, std::uint64_t Count);
@@ -189,6 +188,8 @@ inline TScreenFormatterCursor TScreenLineFormatter::PlainCursor() {
             LineBody, Buffer + Used, Buffer + (InPieces ? Used : Capacity),
             Columns};
 }
+static_assert(PlainPieceCursor<TScreenFormatterCursor>);
+static_assert(ScanSink<TScreenLineFormatter>);
 
 inline void TScreenLineFormatter::TakeValue(std::size_t ValueColumn, std::string_view Value) {
     if (ValueColumn >= ColumnCount) {
