@@ -79,6 +79,8 @@ static_assert(BufferPadding >= ValuePadding);
 
 inline constexpr char SixteenBlanks[] = "                ";
 static_assert(sizeof SixteenBlanks - 1 == ValuePadding);
+inline constexpr char ThirtyTwoBlanks[] = "                                ";
+static_assert(sizeof ThirtyTwoBlanks - 1 == PlainValuePadding);
 
 // The slow ways of the formatter: a changed input, and a line that goes
 // out in pieces.
@@ -110,6 +112,19 @@ inline void CopyScannedValue(char* Out, std::string_view Value) {
     constexpr std::uint64_t EightBlanks = 0x2020202020202020;
     std::memcpy(Out + Size, &EightBlanks, sizeof EightBlanks);
     std::memcpy(Out + Size + sizeof EightBlanks, &EightBlanks, sizeof EightBlanks);
+}
+
+// CopyScannedValue for a value of the plain pieces' loop, which
+// PlainValuePadding readable bytes follow: one move of 32 bytes for a value
+// of up to 32, and 32 blanks after it in one store.
+inline void CopyPlainValue(char* Out, std::string_view Value) {
+    static_assert(PlainValuePadding == 32 && BufferPadding >= PlainValuePadding);
+    const std::size_t Size = Value.size();
+    std::memcpy(Out, Value.data(), PlainValuePadding);
+    for (std::size_t At = PlainValuePadding; At < Size; At += PlainValuePadding) {
+        std::memcpy(Out + At, Value.data() + At, PlainValuePadding);
+    }
+    std::memcpy(Out + Size, ThirtyTwoBlanks, PlainValuePadding);
 }
 
 // Gives the formatter a buffer of Capacity bytes, unless it has one of
@@ -197,7 +212,11 @@ struct TFormatterCursor {
         if (ValueColumn >= ColumnCount) {
             return false;
         }
-        PutValueInLine(Line, Cells, ValueColumn, Value);
+        std::uint64_t At = 0;
+        if (!PlaceValue(Cells, ValueColumn, Value.size(), At)) {
+            ThrowChanged();
+        }
+        CopyPlainValue(Line + At, Value);
         return true;
     }
     bool EndRecord(std::size_t ValueCount) {
