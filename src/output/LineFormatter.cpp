@@ -7,6 +7,10 @@
 #include <cstring>
 
 namespace kolvanta {
+const char ThirtyTwoBlanks[PlainValuePadding] = {
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
 void ThrowChanged() {
     throw TIoFailure{TextResult::InvalidInput};
 }

@@ -79,8 +79,9 @@ static_assert(BufferPadding >= ValuePadding);
 
 inline constexpr char SixteenBlanks[] = "                ";
 static_assert(sizeof SixteenBlanks - 1 == ValuePadding);
-inline constexpr char ThirtyTwoBlanks[] = "                                ";
-static_assert(sizeof ThirtyTwoBlanks - 1 == PlainValuePadding);
+// Defined apart, so that the compiler copies them with one load instead of
+// building them from an immediate for every value.
+extern const char ThirtyTwoBlanks[PlainValuePadding];
 
 // The slow ways of the formatter: a changed input, and a line that goes
 // out in pieces.
@@ -116,7 +117,7 @@ inline void CopyScannedValue(char* Out, std::string_view Value) {
 
 // CopyScannedValue for a value of the plain pieces' loop, which
 // PlainValuePadding readable bytes follow: one move of 32 bytes for a value
-// of up to 32, and 32 blanks after it in one store.
+// of up to 32, and 32 blanks after it in one load and one store.
 inline void CopyPlainValue(char* Out, std::string_view Value) {
     static_assert(PlainValuePadding == 32 && BufferPadding >= PlainValuePadding);
     const std::size_t Size = Value.size();
