@@ -37,6 +37,14 @@ inline bool IsInteger(std::string_view Value) {
 // Bytes that may be read after a value that IsPaddedInteger tests.
 inline constexpr std::size_t IntegerPadding = 16;
 
+#if defined(__SSE2__)
+// The bounds of the digits, sixteen times each, defined apart so that the
+// compiler compares with them in memory instead of building them for every
+// value.
+extern const char SixteenBelowDigits[16];
+extern const char SixteenAboveDigits[16];
+#endif
+
 // IsInteger for a value that at least IntegerPadding readable bytes follow,
 // as every value of the scans. Most values of text columns that start like
 // a number are dates, decimals or codes that start with a digit from 1 to 9:
@@ -54,8 +62,11 @@ inline bool IsPaddedInteger(std::string_view Value) {
     } else if (Value.size() <= 16) {
         const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Value.data()));
         // Signed compares: bytes from 80 on are below '0'.
-        const __m128i Digits = _mm_and_si128(_mm_cmpgt_epi8(Bytes, _mm_set1_epi8('0' - 1)),
-                                             _mm_cmplt_epi8(Bytes, _mm_set1_epi8('9' + 1)));
+        const __m128i Digits = _mm_and_si128(
+            _mm_cmpgt_epi8(Bytes,
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(SixteenBelowDigits))),
+            _mm_cmplt_epi8(Bytes,
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(SixteenAboveDigits))));
         const auto Mask = static_cast<unsigned>(_mm_movemask_epi8(Digits));
         // The count of digits in front, at most 16.
         const auto Leading = static_cast<std::size_t>(std::countr_one(Mask));
