@@ -1,8 +1,9 @@
 #!/bin/sh
 # The program runs on any x86-64: instructions beyond its target (AVX, AVX2,
-# BMI) may stand only in the functions built for a processor that has them,
-# whose names end in Avx2 or Avx512, and in the template instantiations for
-# the AVX2 and AVX-512 block steps, which only those call. Those of AVX-512
+# BMI) may stand only in the code compiled for a block step that has them:
+# the steps' own functions and the instantiations of TCompiledFor and of
+# the templates it runs for the AVX2 and AVX-512 steps, whose names carry
+# TAvx2Step or TAvx512Step. Those of AVX-512
 # (a zmm register, a mask register k0 to k7, a vector register above 15)
 # may stand only in the AVX-512 ones. Anywhere else they would run on
 # processors without them; an inline function compiled for a wider
