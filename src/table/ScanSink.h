@@ -18,10 +18,10 @@
 // in registers across the run although the values' bytes are stored
 // through char pointers. The cursor's
 //   TakeValue(Column, Value)  takes the value as the sink's would, or
-//       refuses it (false) when it would need a call; PlainValuePadding
-//       readable bytes follow the value (table/ScanWindow.h); the piece then goes
+//       refuses it (false) when it would need a call; the piece then goes
 //       the scan's general way, to the sink's own TakeValue, and the run
-//       ends
+//       ends. PlainValuePadding readable bytes follow the value
+//       (table/ScanWindow.h)
 //   EndRecord(ValueCount)     ends the record as the sink's would, or
 //       refuses (false), and the sink's own EndRecord ends it
 //   Close()                   gives the sink back what the cursor changed
