@@ -191,10 +191,13 @@ inline std::size_t EndWholeLine(char* Line, std::uint64_t Body) {
 
 // The formatter as a run of values and records that each fit in a line
 // whole in the buffer sees it, copied out, so that it stays in registers
-// while value bytes are stored in the buffer. A line begins here when it
-// fits in the room left; a value or a record end that needs more (the
-// buffer handed on, a line in pieces, a changed input) is refused, for
-// TakeValueApart or EndRecord.
+// while value bytes are stored in the buffer. A line begins here before its
+// first value, when the cursor is made and when the line before it ends,
+// where it fits in the room left, so that a value only checks its column;
+// a value or a record end that needs more (the buffer handed on, a line in
+// pieces, a changed input) is refused, for TakeValueApart or EndRecord. A
+// line begun that no value or record end reaches is dropped when the
+// buffer is handed on (FlushFormatter).
 struct TFormatterCursor {
     TLineFormatter& Formatter;
     const TCellStart* Cells;
@@ -204,13 +207,13 @@ struct TFormatterCursor {
     std::size_t Room;
     // The whole line begun, or null.
     char* Line;
+    // The columns a value may go to: ColumnCount while a line is begun,
+    // none otherwise.
+    std::size_t Bound;
     std::size_t Used;
 
     bool TakeValue(std::size_t ValueColumn, std::string_view Value) {
-        if (Line == nullptr && !StartLine()) {
-            return false;
-        }
-        if (ValueColumn >= ColumnCount) {
+        if (ValueColumn >= Bound) {
             return false;
         }
         std::uint64_t At = 0;
@@ -221,17 +224,17 @@ struct TFormatterCursor {
         return true;
     }
     bool EndRecord(std::size_t ValueCount) {
-        if ((Line == nullptr && !StartLine()) || ValueCount > ColumnCount) {
+        if (Line == nullptr || ValueCount > ColumnCount) {
             return false;
         }
         Used += EndWholeLine(Line, Formatter.LineBody);
-        Line = nullptr;
+        StartLine();
         return true;
     }
     // Begins a line whole in the buffer, where the room left holds it.
-    bool StartLine() {
+    void StartLine() {
         Line = BlankWholeLine(Formatter.Buffer.get(), Room, Used, Formatter.LineBody);
-        return Line != nullptr;
+        Bound = Line != nullptr ? ColumnCount : 0;
     }
     void Close() {
         // A line in pieces is still the formatter's; any other line is the
@@ -244,7 +247,14 @@ struct TFormatterCursor {
 
 inline TFormatterCursor TLineFormatter::PlainCursor() {
     const bool InPieces = InLine && WholeLine == nullptr;
-    return {*this, Cells, ColumnCount, InPieces ? Used : Capacity, WholeLine, Used};
+    TFormatterCursor Cursor{*this,     Cells, ColumnCount, InPieces ? Used : Capacity,
+                            WholeLine, 0,     Used};
+    if (!InLine) {
+        Cursor.StartLine();
+    } else if (WholeLine != nullptr) {
+        Cursor.Bound = ColumnCount;
+    }
+    return Cursor;
 }
 static_assert(PlainPieceCursor<TFormatterCursor>);
 static_assert(ScanSink<TLineFormatter>);
