@@ -1,10 +1,11 @@
 // Formats the aligned output lines as the values of a record arrive, left
 // to right, into a buffer of bounded size. A line that fits in the buffer
-// is blanked whole when its first value arrives (BlankWholeLine) and each
-// value is then copied over its cell, so the blanks of a cell that holds a
-// value are written twice; nothing is read back. A line longer than the
-// buffer goes out in pieces, its blanks and bytes each written once. It is
-// the sink of the writing pass of a conversion.
+// is blanked whole before its first value (BlankWholeLine: when that value
+// arrives, or in the plain pieces' loop as soon as the line before ends)
+// and each value is then copied over its cell, so the blanks of a cell
+// that holds a value are written twice; nothing is read back. A line
+// longer than the buffer goes out in pieces, its blanks and bytes each
+// written once. It is the sink of the writing pass of a conversion.
 //
 // The cells of the line come from the measuring pass (LayOutCells). A value wider
 // than its column, a value beyond the last column or a record with more
