@@ -187,11 +187,13 @@ void RunChunk(const TQuoteTracker& Tracker, TLineScanner& Scanner, std::uint64_t
 // The step's threads: chunks taken in turn and run, their results taken
 // in input order by whichever thread finishes the chunk next in line.
 struct TLineStartStep {
-    TLineStartStep(const TPassInput& Given, const TQuoteTracker& Built)
-        : Input(Given), Tracker(Built), Ring(RingSlots) {}
+    TLineStartStep(const TPassInput& Given, const TQuoteTracker& Built, TOutputEmptying* Old)
+        : Input(Given), Tracker(Built), Emptying(Old), Ring(RingSlots) {}
 
     const TPassInput& Input;
     const TQuoteTracker& Tracker;
+    // The old output, emptied beside the step (OutputEmptying.h), or null.
+    TOutputEmptying* Emptying = nullptr;
     TChunkQueue Queue;
     TFailureLatch Latch;
     // The first Ctrl-Z any chunk found: chunks past it need no run.
@@ -212,7 +214,11 @@ struct TLineStartStep {
         return PrepareScanner(Worker.Scanner, Input.Source, Queue.Range.Limit,
                               Input.Settings.Separator, Input.Settings.WindowSize);
     }
-    void HelpersStarted(std::size_t) {}
+    void HelpersStarted(std::size_t Count) {
+        if (Emptying != nullptr) {
+            ReachEmptying(*Emptying, TEmptyingMoment::HelpersStarted, Count);
+        }
+    }
     void Fail(TPassFailure Failure);
     template <typename TStep> void Run(TWorker& Worker);
 };
@@ -286,6 +292,9 @@ void PutInRing(TLineStartStep& Step, std::size_t Chunk, const TChunkResult& Resu
 }
 
 template <typename TStep> void TLineStartStep::Run(TWorker& Worker) {
+    if (!Worker.Draws && Emptying != nullptr) {
+        ReachEmptying(*Emptying, TEmptyingMoment::HelperStarts);
+    }
     std::size_t Chunk = 0;
     while (!HasFailed(Latch) && TakeChunk(Queue, Chunk)) {
         WaitForSlot(*this, Chunk);
@@ -305,9 +314,9 @@ template <typename TStep> void TLineStartStep::Run(TWorker& Worker) {
 } // namespace
 
 TChunkLineStarts FindChunkLineStarts(std::vector<TWorker>& Workers, const TPassInput& Input,
-                                     TInputRange Range) {
+                                     TInputRange Range, TOutputEmptying* Emptying) {
     const TQuoteTracker Tracker = BuildQuoteTracker(Input.Settings.Separator);
-    TLineStartStep Step(Input, Tracker);
+    TLineStartStep Step(Input, Tracker, Emptying);
     StartChunks(Step.Queue, Range, Input.Settings.ChunkSize);
     Step.LineStarts.assign(Step.Queue.Count, NoPosition);
     RunWorkers(Workers, ThreadsFor(Step.Queue, Workers.size()), Step, Input.Step);

@@ -20,6 +20,7 @@
 #pragma once
 #include "convert/ChunkQueue.h"
 #include "convert/FailureLatch.h"
+#include "convert/OutputEmptying.h"
 #include "convert/PassInput.h"
 #include "convert/WorkerPool.h"
 #include "table/LineScanner.h"
@@ -43,9 +44,11 @@ struct TChunkLineStarts {
 };
 
 // Finds the first line of every chunk of Range, whose start is a line
-// start, on the workers.
+// start, on the workers. The step reaches the emptying's moments of a
+// threaded step, if Emptying is given (OutputEmptying.h): the old output is
+// emptied beside it, not after it.
 TChunkLineStarts FindChunkLineStarts(std::vector<TWorker>& Workers, const TPassInput& Input,
-                                     TInputRange Range);
+                                     TInputRange Range, TOutputEmptying* Emptying = nullptr);
 
 // The number, from 1, of the line that Position lies in, lines cut as the
 // input rules cut them (LF, CR, or CR LF), every line end before it

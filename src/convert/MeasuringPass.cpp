@@ -92,11 +92,9 @@ struct TMeasuringPass {
     bool Finishing = false;
 
     bool Acquire(TWorker& Worker) { return AcquireForMeasuring(Worker, Input, Queue.Range.Limit); }
-    // With no helper to empty the old output, the calling thread does so
-    // before it measures, so that no stop in the pass can leave it whole.
     void HelpersStarted(std::size_t Count) {
-        if (Count == 0 && Emptying != nullptr) {
-            EmptyBesideMeasuring(*Emptying);
+        if (Emptying != nullptr) {
+            ReachEmptying(*Emptying, TEmptyingMoment::HelpersStarted, Count);
         }
     }
     void Fail(TPassFailure Failure) { LatchFailure(Latch, Failure); }
@@ -186,7 +184,7 @@ template <typename TStep> void TMeasuringPass::Run(TWorker& Worker) {
         return;
     }
     if (!Worker.Draws && Emptying != nullptr) {
-        EmptyBesideMeasuring(*Emptying);
+        ReachEmptying(*Emptying, TEmptyingMoment::HelperStarts);
     }
     std::size_t Chunk = 0;
     while (!HasFailed(Latch) && TakeChunk(Queue, Chunk)) {

@@ -53,8 +53,8 @@ struct TMeasured {
 };
 
 // Measures Range on the workers, and again up to a Ctrl-Z if one turns up.
-// A helper thread of the pass empties the old output, if Emptying is given
-// and nobody has (OutputEmptying.h).
+// The pass reaches the emptying's moments of a threaded step, if Emptying
+// is given (OutputEmptying.h).
 TMeasured AnalyseColumns(std::vector<TWorker>& Workers, const TPassInput& Input, TInputRange Range,
                          TOutputEmptying* Emptying);
 } // namespace kolvanta

@@ -1,6 +1,22 @@
 #include "convert/OutputEmptying.h"
 
 namespace kolvanta {
+bool EmptyingDue(TEmptyingMoment Moment, const TEmptyingRun& Run) {
+    switch (Moment) {
+    case TEmptyingMoment::InputOpened:
+        return Run.ReadOnce;
+    case TEmptyingMoment::ThreadsChosen:
+        return Run.Threads <= 1;
+    case TEmptyingMoment::HelperStarts:
+        return true;
+    case TEmptyingMoment::HelpersStarted:
+        return Run.Helpers == 0;
+    case TEmptyingMoment::Ending:
+        return true;
+    }
+    return true;
+}
+
 platform::TextResult PrepareEmptying(TOutputEmptying& Emptying, platform::THandle Handle) {
     Emptying.Handle = Handle;
     platform::TFileFacts Facts;
@@ -10,18 +26,14 @@ platform::TextResult PrepareEmptying(TOutputEmptying& Emptying, platform::THandl
     return Asked;
 }
 
-platform::TextResult EmptyNow(TOutputEmptying& Emptying) {
-    EmptyBesideMeasuring(Emptying);
-    return Emptying.Result;
-}
-
-void EmptyBesideMeasuring(TOutputEmptying& Emptying) {
-    if (!Emptying.Claimed.exchange(true)) {
+platform::TextResult ReachEmptying(TOutputEmptying& Emptying, TEmptyingMoment Moment,
+                                   std::size_t Helpers) {
+    const TEmptyingRun Run{Emptying.ReadOnce, Emptying.Threads, Helpers};
+    if (EmptyingDue(Moment, Run) && !Emptying.Claimed.exchange(true)) {
         Emptying.Result = platform::EmptyFile(Emptying.Handle);
+        return Emptying.Result;
     }
-}
-
-platform::TextResult FinishEmptying(TOutputEmptying& Emptying) {
-    return EmptyNow(Emptying);
+    // Another thread may be emptying still, but not at the end.
+    return Moment == TEmptyingMoment::Ending ? Emptying.Result : platform::TextResult::Ok;
 }
 } // namespace kolvanta

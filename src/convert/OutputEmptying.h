@@ -2,26 +2,51 @@
 // nothing. The output is opened without cutting it: on a file system that
 // gives a large file's blocks back one by one, and drops its cached pages,
 // cutting hundreds of megabytes takes tens of milliseconds, which need not
-// wait in front of the work. So the emptying is due once, and one of these
-// makes it, whichever comes first:
-//   - the calling thread, before an input read once is copied (the copy may
-//     want the room it gives back) and before the measuring pass when one
-//     thread converts (EmptyNow);
-//   - the first helper thread of the measuring pass, before it takes its
-//     chunks, while the others measure, or the calling thread before it
-//     measures when no helper could start (EmptyBesideMeasuring);
+// wait in front of the work. So the emptying is due once, at the first of
+// the run's moments that EmptyingDue names, whoever reaches it:
+//   - the calling thread once the input is open, when it is read once: the
+//     copy may want the room the old output gives back;
+//   - the calling thread once the threads are chosen, when only one runs;
+//   - the first helper thread of the run's first threaded step (with quoted
+//     values kept, the step that finds the chunks' first lines; else the
+//     measuring pass) as it starts, while the others work;
+//   - the calling thread once a step's helpers are started, when none could
+//     be;
 //   - the calling thread before the writing pass, and at every end of the
-//     run, which wait for it (FinishEmptying).
+//     run, earlier ones included: these wait for the emptying's result.
 // A run that ends early so still leaves the output empty, as if it had been
-// emptied on opening.
+// emptied on opening; and a stop that comes first empties it itself.
 #pragma once
 #include "platform/Platform.h"
 
 #include <atomic>
+#include <cstddef>
 
 namespace kolvanta {
+enum class TEmptyingMoment {
+    InputOpened,
+    ThreadsChosen,
+    HelperStarts,
+    HelpersStarted,
+    Ending,
+};
+
+// What the emptying's moment depends on.
+struct TEmptyingRun {
+    bool ReadOnce = false;
+    // The threads chosen; 0 while they are not.
+    unsigned Threads = 0;
+    // The helpers a step started besides the calling thread.
+    std::size_t Helpers = 0;
+};
+
+// The one rule: whether the emptying is due at Moment of a run so made.
+bool EmptyingDue(TEmptyingMoment Moment, const TEmptyingRun& Run);
+
 struct TOutputEmptying {
     platform::THandle Handle = platform::NoHandle;
+    bool ReadOnce = false;
+    unsigned Threads = 0;
     // Set once a thread has taken the emptying on (or nothing is to empty).
     std::atomic<bool> Claimed{true};
     platform::TextResult Result = platform::TextResult::Ok;
@@ -33,15 +58,11 @@ struct TOutputEmptying {
 // an output that cannot say may hold anything, and is not written over.
 platform::TextResult PrepareEmptying(TOutputEmptying& Emptying, platform::THandle Handle);
 
-// Empties the file on the calling thread unless a thread has taken it on,
-// and gives the result: Ok, or the result code of the emptying.
-platform::TextResult EmptyNow(TOutputEmptying& Emptying);
-
-// A helper thread of the measuring pass, as it starts: the first one
-// empties the file.
-void EmptyBesideMeasuring(TOutputEmptying& Emptying);
-
-// EmptyNow, once every thread that may have taken the emptying on has
-// stopped: its result is then final.
-platform::TextResult FinishEmptying(TOutputEmptying& Emptying);
+// The run reaches Moment on the calling thread (Helpers: the helpers a
+// step started): empties the file there when the emptying is due and no
+// thread has taken it on. Gives Ok, or the result code of the emptying
+// made here; at Ending, once every thread that may have taken the emptying
+// on has stopped, the result of the emptying, whoever made it.
+platform::TextResult ReachEmptying(TOutputEmptying& Emptying, TEmptyingMoment Moment,
+                                   std::size_t Helpers = 0);
 } // namespace kolvanta

@@ -1,8 +1,10 @@
 #include "convert/OutputSink.h"
 
+#include "output/ColumnLayout.h"
 #include "textfile/TextStream.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace kolvanta {
 TSinkSpace PlanSinkSpace(std::uint64_t Total) {
@@ -22,12 +24,36 @@ void ReserveAhead(platform::THandle Handle, TSinkSpace& Space, std::uint64_t Nee
         Space.ReservedTo += Step;
     }
 }
+
+// Where the last whole line ends once Size bytes more are written: after
+// the block's last line break, whose last byte ends only a line (a line
+// break inside a quoted value is written as a blank).
+std::uint64_t LinesEndAfter(const TSinkSpace& Space, const char* Bytes, std::size_t Size) {
+    const std::size_t Last = std::string_view(Bytes, Size).rfind(OutputLineBreak.back());
+    if (Last == std::string_view::npos) {
+        return Space.LinesEnd;
+    }
+    return Space.Written + Last + 1;
+}
+
+// The write of a file sink, the output held for it meanwhile; the
+// failure is thrown once it is given up again.
+TextResult WriteToFile(platform::THandle Handle, TSinkSpace& Space, const char* Bytes,
+                       std::size_t Size) {
+    platform::TOutputWrite Held(Handle, Space.LinesEnd);
+    ReserveAhead(Handle, Space, Space.Written + Size);
+    const TextResult Written = platform::WriteBlockAt(Held, Handle, Space.Written, Bytes, Size);
+    if (Written == TextResult::Ok) {
+        Space.LinesEnd = LinesEndAfter(Space, Bytes, Size);
+        Held.LinesWrittenTo(Space.LinesEnd);
+    }
+    return Written;
+}
 } // namespace
 
 void WriteToSink(const TOutputSink& Sink, TSinkSpace& Space, const char* Bytes, std::size_t Size) {
     if (const auto* File = std::get_if<TFileSink>(&Sink)) {
-        ReserveAhead(File->Handle, Space, Space.Written + Size);
-        if (platform::WriteBlock(File->Handle, Bytes, Size) != TextResult::Ok) {
+        if (WriteToFile(File->Handle, Space, Bytes, Size) != TextResult::Ok) {
             throw TIoFailure{TextResult::DiskFull};
         }
     } else {

@@ -33,6 +33,9 @@ struct TSinkSpace {
     std::uint64_t Total = 0;
     std::uint64_t Written = 0;
     std::uint64_t ReservedTo = 0;
+    // Where the last whole line written ends, which is where a stop cuts
+    // the output: a block may end inside a line longer than a buffer.
+    std::uint64_t LinesEnd = 0;
     bool Refused = false;
 };
 
@@ -40,8 +43,10 @@ struct TSinkSpace {
 TSinkSpace PlanSinkSpace(std::uint64_t Total);
 
 // Appends Size bytes, setting the next steps aside first where they are
-// due; a write that fails throws TIoFailure (Disk Full, as every refused
-// write of the output reads).
+// due, all while the output is held for the write (platform::TOutputWrite),
+// so that a stop meanwhile cuts the output after its last whole line; a
+// write that fails throws TIoFailure (Disk Full, as every refused write of
+// the output reads).
 void WriteToSink(const TOutputSink& Sink, TSinkSpace& Space, const char* Bytes, std::size_t Size);
 
 // Gives back what was set aside beyond the bytes written.

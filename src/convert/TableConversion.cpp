@@ -60,7 +60,7 @@ struct TTableLines {
 };
 
 std::optional<TPassFailure> FindTableLines(std::vector<TWorker>& Workers, TPassInput& Input,
-                                           TTableLines& Lines) {
+                                           TTableLines& Lines, TOutputEmptying* Emptying) {
     Lines.Header.CtrlZAt = Input.Source.Size;
     if (Input.Settings.SkipFirstLine) {
         Lines.Header = SkipHeaderLine(Workers[0], Input);
@@ -70,7 +70,7 @@ std::optional<TPassFailure> FindTableLines(std::vector<TWorker>& Workers, TPassI
     }
     Lines.Range = TInputRange{Lines.Header.End, std::min(Input.Source.Size, Lines.Header.CtrlZAt)};
     if (Input.Settings.QuotedValues) {
-        Lines.Starts = FindChunkLineStarts(Workers, Input, Lines.Range);
+        Lines.Starts = FindChunkLineStarts(Workers, Input, Lines.Range, Emptying);
         if (Lines.Starts.Failure) {
             return Lines.Starts.Failure;
         }
@@ -109,7 +109,7 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputSink& S
         return Failed(TPassFailure{TextResult::Ok, true});
     }
     TTableLines Lines;
-    if (const auto Failure = FindTableLines(Workers, Input, Lines)) {
+    if (const auto Failure = FindTableLines(Workers, Input, Lines, Emptying)) {
         return Failed(*Failure);
     }
     TMeasured Measured = AnalyseColumns(Workers, Input, Lines.Range, Emptying);
@@ -123,7 +123,7 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputSink& S
         return Changed();
     }
     if (Emptying != nullptr) {
-        const TextResult Emptied = FinishEmptying(*Emptying);
+        const TextResult Emptied = ReachEmptying(*Emptying, TEmptyingMoment::Ending);
         if (Emptied != TextResult::Ok) {
             return Failed(TPassFailure{Emptied, false});
         }
@@ -147,9 +147,10 @@ TConversionOutcome ConvertSource(const TByteSource& Source, const TOutputSink& S
 }
 
 namespace {
-// Empties the old output on the calling thread now; a failure ends the run.
-void EmptyOrReport(TOutputEmptying& Emptying) {
-    const TextResult Emptied = EmptyNow(Emptying);
+// The run reaches Moment on the calling thread; a failed emptying there
+// ends the run.
+void EmptyOrReport(TOutputEmptying& Emptying, TEmptyingMoment Moment) {
+    const TextResult Emptied = ReachEmptying(Emptying, Moment);
     if (Emptied != TextResult::Ok) {
         ReportFailure(Emptied);
     }
@@ -166,7 +167,7 @@ void OpenConversion(TConversionFiles& Files, TextStream& InFile, TextStream& Out
     }
     const TextResult Code = platform::QueryFileFacts(InFile.Handle, Files.Facts);
     if (Code != TextResult::Ok) {
-        (void)FinishEmptying(Files.Emptying);
+        (void)ReachEmptying(Files.Emptying, TEmptyingMoment::Ending);
         ReportFailure(Code);
     }
     // An input read once is copied as it comes, and both passes read the
@@ -174,8 +175,9 @@ void OpenConversion(TConversionFiles& Files, TextStream& InFile, TextStream& Out
     // the passes and is not checked again. The copy may want the room that
     // the old output gives back.
     Files.ReadOnce = !Files.Facts.IsRegular || Files.Facts.Size == 0;
+    Files.Emptying.ReadOnce = Files.ReadOnce;
+    EmptyOrReport(Files.Emptying, TEmptyingMoment::InputOpened);
     if (Files.ReadOnce) {
-        EmptyOrReport(Files.Emptying);
         Files.Source = CopyInput(InFile, Files.Copy, TemporaryFolder);
     } else {
         Files.Source = FileSource(InFile.Handle, Files.Facts.Size);
@@ -188,16 +190,13 @@ std::uint64_t ConvertFiles(TConversionFiles& Files, const TConversionSettings& S
     if (Chosen.Threads == 0) {
         Chosen.Threads = DefaultThreadCount(Files.Source.Size);
     }
-    // With several threads a helper of the measuring pass empties the old
-    // output; with one, nobody else could.
-    if (Chosen.Threads <= 1) {
-        EmptyOrReport(Files.Emptying);
-    }
+    Files.Emptying.Threads = Chosen.Threads;
+    EmptyOrReport(Files.Emptying, TEmptyingMoment::ThreadsChosen);
     const TConversionOutcome Outcome =
         ConvertSource(Files.Source, TFileSink{Files.OutFile->Handle}, Chosen,
                       Files.ReadOnce ? nullptr : &Files.Facts, &Files.Emptying, BetweenPasses);
     // A run that fails leaves the output empty, never what it held before.
-    const TextResult Emptied = FinishEmptying(Files.Emptying);
+    const TextResult Emptied = ReachEmptying(Files.Emptying, TEmptyingMoment::Ending);
     if (Outcome.OutOfMemory) {
         ReportOutOfMemory();
     }

@@ -15,7 +15,7 @@ enum class TPlatformCall : unsigned {
     Open,      // OpenFileForReading, CreateFileForWriting, OpenFileForReplacing
     Read,      // ReadBlock
     ReadAt,    // ReadBlockAt
-    Write,     // WriteBlock
+    Write,     // WriteBlock, WriteBlockAt
     Empty,     // EmptyFile
     Reserve,   // ReserveFileSpace
     Release,   // ReleaseFileSpace

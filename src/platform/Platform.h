@@ -79,6 +79,10 @@ const TNameRule& NameRule();
 // is judged by its target.
 bool FileExists(const std::string& Name);
 
+// True only for an existing folder (a symbolic link judged by its target)
+// that the process may create files in.
+bool IsUsableFolder(const std::string& Name);
+
 // True when both names denote one existing file (the same device and inode,
 // or the same volume and file index).
 bool SameFile(const std::string& First, const std::string& Second);
@@ -108,6 +112,37 @@ TextResult ReadBlock(THandle Handle, char* Buffer, std::size_t Size, std::size_t
 // bytes and drops them.
 TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size);
 
+// The run's output held for one write, by the one thread that writes it
+// (the one whose turn it is): only while one is held is the output written
+// (WriteBlockAt) or disk set aside for it (ReserveFileSpace). LinesEnd is
+// where the output's last whole line ends before the write; the writer says
+// where it ends after (LinesWrittenTo). A stop that comes while one is held
+// leaves the output to it, and as it is given up the process ends as the
+// stop would have ended it, the output cut after its last whole line. Once
+// a stop has begun none is held any more: the thread that asks waits for
+// the stop to end the process. For a handle that is not the run's output,
+// or an output that is no regular file, it does nothing.
+class TOutputWrite {
+  public:
+    TOutputWrite(THandle Handle, std::uint64_t LinesEnd);
+    ~TOutputWrite();
+    TOutputWrite(const TOutputWrite&) = delete;
+    TOutputWrite& operator=(const TOutputWrite&) = delete;
+
+    // The output holds whole lines up to End now.
+    void LinesWrittenTo(std::uint64_t End) { LinesEnd = End; }
+
+  private:
+    bool Held = false;
+    std::uint64_t LinesEnd = 0;
+};
+
+// Writes all Size bytes from byte Offset of the file on, as WriteBlock does,
+// while the output is held for the write. A file that cannot be written at
+// an offset (a pipe, a terminal) takes the bytes where it stands.
+TextResult WriteBlockAt(const TOutputWrite& Held, THandle Handle, std::uint64_t Offset,
+                        const char* Data, std::size_t Size);
+
 // Closes the handle. For the run's output, what ReserveFileSpace set aside
 // beyond its size goes back first, and a stop no longer looks after it.
 TextResult CloseFile(THandle Handle);
@@ -117,7 +152,8 @@ TextResult CloseFile(THandle Handle);
 // room piece by piece. Only a hint: where the system or the file cannot, or
 // the disk has no room, it returns a result code and nothing has changed.
 // From a reservation on until CloseFile, a stop gives back whatever of it
-// lies beyond the file's size, as ReleaseFileSpace does.
+// lies beyond the file's size, as ReleaseFileSpace does. For the run's
+// output it is asked only while a TOutputWrite is held.
 TextResult ReserveFileSpace(THandle Handle, std::uint64_t Offset, std::uint64_t Size);
 
 // Gives back what ReserveFileSpace set aside beyond the file's size, for a
@@ -203,11 +239,12 @@ inline constexpr std::size_t MostColumnsErasedOnInterrupt = 160;
 // Ctrl-Break or the console closing) first writes CR, Columns blanks and CR
 // to standard error, and then ends the process as it would have without:
 // with the signal's default action, or the system's own handler. 0 writes
-// nothing; Columns above the most are cut to it. Before it ends, the
-// handler looks after the run's output, as ExitProcess does. The handler
-// that StartProcess sets up only makes async-signal-safe calls and flags
-// shared with it are lock-free atomics, so an interrupt at any moment is
-// safe.
+// nothing; Columns above the most are cut to it. Before it ends, the run's
+// output is cut after its last whole line written (see TOutputWrite): when
+// a write is under way, by its writer as soon as the write is in; an old
+// content not emptied yet is emptied. The handler that StartProcess sets
+// up only makes async-signal-safe calls and flags shared with it are
+// lock-free atomics, so an interrupt at any moment is safe.
 void EraseOnInterrupt(std::size_t Columns);
 
 // Milliseconds from an arbitrary start that never goes backwards, not even
@@ -224,8 +261,9 @@ int CaptureCallChain(void** Addresses, int Capacity);
 
 // Ends the process at once with the given status, without running any
 // destructor or flushing anything. Only the run's output is looked after
-// first: emptied if EmptyFile has not cut its old content yet, and what
-// ReserveFileSpace set aside beyond its size given back.
+// first, once no write of it is under way (see TOutputWrite): emptied if
+// EmptyFile has not cut its old content yet, and what ReserveFileSpace set
+// aside beyond its size given back.
 [[noreturn]] void ExitProcess(int Status);
 } // namespace kolvanta::platform
 

@@ -1,6 +1,7 @@
 // The POSIX implementation of the operating-system layer.
 #include "platform/FaultSeam.h"
 #include "platform/Platform.h"
+#include "platform/StopGate.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -42,12 +44,23 @@ constexpr auto ErasingBlanks = [] {
     return Bytes;
 }();
 
-// The run's output, which a stop looks after, or NoHandle; and whether its
-// old content still waits to be cut. The signal handler reads both.
+// The run's output, which a stop looks after, or NoHandle; whether its old
+// content still waits to be cut; whether it is a regular file, which alone
+// is written through the gate; and the gate (StopGate.h). The signal
+// handler reads them all.
 std::atomic<THandle> GuardedOutput{NoHandle};
 std::atomic<bool> EmptyOnStop{false};
+std::atomic<bool> GuardedIsRegular{false};
+TStopGate OutputGate;
 static_assert(std::atomic<THandle>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
+
+// How the stop that began ends the process: the signal's number, or
+// ExitEnding plus the exit status; 0 while no stop has begun. The first
+// stop sets it, and only the first goes on.
+constexpr int ExitEnding = 1024;
+std::atomic<int> StopEnding{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Gives back the disk set aside past the file's end: cutting a file to the
 // size it has frees the blocks reserved beyond it, which closing it does
@@ -79,29 +92,56 @@ bool HoldsSpaceBeyondEnd(int Descriptor) {
     return static_cast<std::uint64_t>(Info.st_blocks) > Filled;
 }
 
-// What every stop does to the run's output: an old content not cut yet is
-// cut, a reservation beyond the bytes written given back. Another thread
-// may still be writing; a write that lands between the look at the size
-// and the cut is cut too. Async-signal-safe calls only.
-void LookAfterOutput() {
+// What a stop does to the run's output, once no write of it is under way
+// and none can begin: an interrupt cuts it after the last whole line
+// written through the gate, which also gives back the disk set aside
+// beyond; otherwise (nothing written through the gate yet, or the failure
+// report's exit) an old content not cut yet is cut, a reservation beyond
+// the bytes written given back. Async-signal-safe calls only.
+void LookAfterOutput(bool Interrupted) {
     const THandle Output = GuardedOutput.load();
     if (Output == NoHandle) {
         return;
     }
     const int Descriptor = static_cast<int>(Output);
-    if (EmptyOnStop.load()) {
+    const std::uint64_t LinesEnd = LinesEndOf(OutputGate);
+    if (Interrupted && GuardedIsRegular.load() && LinesEnd != UnknownLinesEnd) {
+        while (ftruncate(Descriptor, static_cast<off_t>(LinesEnd)) != 0 && errno == EINTR) {
+        }
+    } else if (EmptyOnStop.load()) {
         [[maybe_unused]] const int Cut = ftruncate(Descriptor, 0);
     } else if (HoldsSpaceBeyondEnd(Descriptor)) {
         static_cast<void>(GiveBackSpace(Descriptor));
     }
 }
 
-// Runs on whichever thread the signal reached, so it only makes
-// async-signal-safe calls: write(2) and those of LookAfterOutput. The other
-// interrupts wait while it runs. SA_RESETHAND has put the default action
-// back, and the signal, blocked while the handler runs, ends the process as
-// soon as the handler returns, with the status it would have had anyway.
-void EraseAndEnd(int Signal) {
+// Ends the process with the signal's default action, from a handler or
+// from any thread: the signal let through on this thread and raised.
+[[noreturn]] void EndBySignal(int Signal) {
+    struct sigaction Default;
+    std::memset(&Default, 0, sizeof Default);
+    Default.sa_handler = SIG_DFL;
+    sigemptyset(&Default.sa_mask);
+    sigaction(Signal, &Default, nullptr);
+    sigset_t Through;
+    sigemptyset(&Through);
+    sigaddset(&Through, Signal);
+    sigprocmask(SIG_UNBLOCK, &Through, nullptr);
+    raise(Signal);
+    _exit(128 + Signal);
+}
+
+// Ends the process as the stop that began says, once no write of the
+// output is under way and none can begin: the status line erased (for an
+// interrupt), the output looked after. Runs on the thread of the handler
+// that began the stop, or of the writer that held the output meanwhile,
+// or of ExitProcess. Async-signal-safe calls only.
+[[noreturn]] void FinishStop() {
+    const int Ending = StopEnding.load();
+    if (Ending >= ExitEnding) {
+        LookAfterOutput(false);
+        _exit(Ending - ExitEnding);
+    }
     const std::size_t Columns = ColumnsToErase.load();
     if (Columns > 0) {
         // Nothing could be done about a failed write here.
@@ -109,23 +149,60 @@ void EraseAndEnd(int Signal) {
             write(STDERR_FILENO, ErasingBlanks.data(), 1 + Columns);
         [[maybe_unused]] const ssize_t Returned = write(STDERR_FILENO, "\r", 1);
     }
-    LookAfterOutput();
-    raise(Signal);
+    LookAfterOutput(true);
+    EndBySignal(Ending);
+}
+
+// A thread that may not go on: a stop has begun elsewhere and ends the
+// process.
+[[noreturn]] void WaitForTheEnd() {
+    for (;;) {
+        pause();
+    }
+}
+
+// Begins a stop that ends as Ending says: true when it is the first, and
+// then it finishes here unless a write is under way, whose writer finishes
+// it as it leaves.
+bool BeginStopWith(int Ending) {
+    int None = 0;
+    if (!StopEnding.compare_exchange_strong(None, Ending)) {
+        return false;
+    }
+    if (GuardedOutput.load() == NoHandle || !GuardedIsRegular.load() ||
+        BeginStop(OutputGate) == TStopStart::CutNow) {
+        FinishStop();
+    }
+    return true;
+}
+
+// Runs on whichever thread the signal reached, so it only makes
+// async-signal-safe calls. The first interrupt begins the stop, any later
+// one leaves it to the first. The other interrupts wait while it runs;
+// the signal ends the process with the status it would have had anyway.
+void StopOnInterrupt(int Signal) {
+    static_cast<void>(BeginStopWith(Signal));
 }
 
 constexpr int Interrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The stack of a helper thread: its deepest call, a scan, a failure report
+// or an exception's unwinding, takes a few dozen KiB.
+constexpr std::size_t HelperStackSize = std::size_t{256} << 10;
 
 // Catches the signal, unless the process was started with it ignored (a
 // background job of a shell), which it then keeps.
 void CatchInterrupt(int Signal) {
     struct sigaction Action;
     std::memset(&Action, 0, sizeof Action);
-    Action.sa_handler = EraseAndEnd;
+    Action.sa_handler = StopOnInterrupt;
     sigemptyset(&Action.sa_mask);
     for (const int Other : Interrupts) {
         sigaddset(&Action.sa_mask, Other);
     }
-    Action.sa_flags = SA_RESETHAND | SA_RESTART;
+    // The handler stays: a second interrupt while a write is finished must
+    // not end the process before its output is cut.
+    Action.sa_flags = SA_RESTART;
     struct sigaction Before;
     if (sigaction(Signal, nullptr, &Before) == 0 && Before.sa_handler != SIG_IGN) {
         sigaction(Signal, &Action, nullptr);
@@ -252,6 +329,25 @@ void FillClosedStandardDescriptors() {
         }
     }
 }
+// Every thread started from here on is a helper of a conversion, whose
+// work needs little stack. The C library keeps a finished thread's stack
+// for the next thread, so what a helper's stack takes of the address space
+// stays taken for the rest of the run, past the helper's end; with the
+// default of 8 MiB a step, a helper more under a higher limit could leave
+// the calling thread less than a lower limit did, once its column measures
+// grow after the helpers have stopped.
+void GiveThreadsSmallStacks() {
+#if defined(__GLIBC__)
+    pthread_attr_t Attributes;
+    if (pthread_attr_init(&Attributes) != 0) {
+        return;
+    }
+    if (pthread_attr_setstacksize(&Attributes, HelperStackSize) == 0) {
+        pthread_setattr_default_np(&Attributes);
+    }
+    pthread_attr_destroy(&Attributes);
+#endif
+}
 } // namespace
 
 void StartProcess() {
@@ -264,6 +360,7 @@ void StartProcess() {
     for (const int Signal : Interrupts) {
         CatchInterrupt(Signal);
     }
+    GiveThreadsSmallStacks();
     if (setlocale(LC_CTYPE, "") != nullptr) {
         const char* Charset = nl_langinfo(CODESET);
         if (Charset != nullptr && !IsPlainCharset(Charset)) {
@@ -291,6 +388,12 @@ const TNameRule& NameRule() {
 bool FileExists(const std::string& Name) {
     struct stat Info;
     return stat(Name.c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode);
+}
+
+bool IsUsableFolder(const std::string& Name) {
+    struct stat Info;
+    return stat(Name.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) &&
+           access(Name.c_str(), W_OK | X_OK) == 0;
 }
 
 bool SameFile(const std::string& First, const std::string& Second) {
@@ -342,9 +445,11 @@ TextResult OpenFileForReplacing(const std::string& Name, THandle& Handle) {
         // Only a file that holds bytes has an old content to lose; one the
         // system cannot look at is taken to hold some.
         struct stat Info;
-        const bool Empty = fstat(static_cast<int>(Handle), &Info) == 0 &&
-                           (!S_ISREG(Info.st_mode) || Info.st_size == 0);
+        const bool Known = fstat(static_cast<int>(Handle), &Info) == 0;
+        const bool Empty = Known && (!S_ISREG(Info.st_mode) || Info.st_size == 0);
         EmptyOnStop.store(!Empty);
+        GuardedIsRegular.store(Known && S_ISREG(Info.st_mode));
+        ResetStopGate(OutputGate);
         GuardedOutput.store(Handle);
     }
     return Opened;
@@ -450,6 +555,8 @@ TextResult ReserveFileSpace(THandle Handle, std::uint64_t Offset, std::uint64_t 
     }
     if (GuardedOutput.load() != Handle) {
         EmptyOnStop.store(false);
+        GuardedIsRegular.store(true);
+        ResetStopGate(OutputGate);
         GuardedOutput.store(Handle);
     }
     return TextResult::Ok;
@@ -487,12 +594,10 @@ TextResult QueryFreeSpace(THandle Handle, std::uint64_t& FreeBytes, std::uint64_
     return TextResult::Ok;
 }
 
-TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
-    if (int Error = 0; FaultStrikes(TPlatformCall::Write, Error)) {
-        return TextResult::DiskFull;
-    }
-    // A pipe may take a large block in several pieces; only a refusal or a
-    // write that takes nothing counts as a short write.
+namespace {
+// A pipe may take a large block in several pieces; only a refusal or a
+// write that takes nothing counts as a short write.
+TextResult WriteWhereItStands(THandle Handle, const char* Data, std::size_t Size) {
     while (Size > 0) {
         const ssize_t Put = write(static_cast<int>(Handle), Data, Size);
         if (Put < 0 && errno == EINTR) {
@@ -505,6 +610,57 @@ TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
         Size -= static_cast<std::size_t>(Put);
     }
     return TextResult::Ok;
+}
+} // namespace
+
+TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
+    if (int Error = 0; FaultStrikes(TPlatformCall::Write, Error)) {
+        return TextResult::DiskFull;
+    }
+    return WriteWhereItStands(Handle, Data, Size);
+}
+
+TextResult WriteBlockAt(const TOutputWrite&, THandle Handle, std::uint64_t Offset, const char* Data,
+                        std::size_t Size) {
+    if (int Error = 0; FaultStrikes(TPlatformCall::Write, Error)) {
+        return TextResult::DiskFull;
+    }
+    while (Size > 0) {
+        const ssize_t Put =
+            pwrite(static_cast<int>(Handle), Data, Size, static_cast<off_t>(Offset));
+        if (Put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Put < 0 && errno == ESPIPE) {
+            return WriteWhereItStands(Handle, Data, Size);
+        }
+        if (Put <= 0) {
+            return TextResult::DiskFull;
+        }
+        Data += Put;
+        Size -= static_cast<std::size_t>(Put);
+        Offset += static_cast<std::uint64_t>(Put);
+    }
+    return TextResult::Ok;
+}
+
+// Only the run's output, when it is a regular file, goes through the gate:
+// a pipe or a terminal has nothing a stop could cut, and a write to it may
+// wait for as long as its reader likes.
+TOutputWrite::TOutputWrite(THandle Handle, std::uint64_t Lines) : LinesEnd(Lines) {
+    if (Handle == NoHandle || GuardedOutput.load() != Handle || !GuardedIsRegular.load()) {
+        return;
+    }
+    if (!EnterWrite(OutputGate, Lines)) {
+        WaitForTheEnd();
+    }
+    Held = true;
+}
+
+TOutputWrite::~TOutputWrite() {
+    if (Held && !LeaveWrite(OutputGate, LinesEnd)) {
+        FinishStop();
+    }
 }
 
 TextResult CloseFile(THandle Handle) {
@@ -676,7 +832,9 @@ int CaptureCallChain(void** Addresses, int Capacity) {
 }
 
 void ExitProcess(int Status) {
-    LookAfterOutput();
-    _exit(Status);
+    // A stop begun before ends the process itself, and so does a writer
+    // that holds the output meanwhile.
+    BeginStopWith(ExitEnding + Status);
+    WaitForTheEnd();
 }
 } // namespace kolvanta::platform

@@ -3,6 +3,7 @@
 
 #include "platform/FaultSeam.h"
 #include "platform/Platform.h"
+#include "platform/StopGate.h"
 
 #include <algorithm>
 #include <array>
@@ -44,15 +45,50 @@ constexpr auto ErasingBlanks = [] {
 // The file that ReserveFileSpace last set disk aside for, which a stop
 // gives back, or NoHandle. Files are emptied on opening here, so a stop has
 // no old content to cut.
-std::atomic<THandle> GuardedOutput{NoHandle};
+std::atomic<THandle> ReservedOutput{NoHandle};
 
-void LookAfterOutput();
+// The run's output on a disk, written through the gate (StopGate.h), or
+// NoHandle; and whether a stop has begun, which only the first goes on
+// with.
+std::atomic<THandle> GatedOutput{NoHandle};
+TStopGate OutputGate;
+std::atomic<bool> StopBegun{false};
 
-// Erases the status line, looks after the output and hands the event on:
-// returning FALSE lets the system's own handler end the process, with the
-// status it always had.
+void LookAfterOutput(bool Interrupted);
+
+// A thread that may not go on: a stop has begun elsewhere and ends the
+// process.
+[[noreturn]] void WaitForTheEnd() {
+    for (;;) {
+        Sleep(INFINITE);
+    }
+}
+
+// Begins a stop, on the thread of the control handler or of ExitProcess,
+// which may wait: false when another began first. A write under way is
+// waited for; its writer waits for the end once it is in.
+bool BeginStopHere() {
+    if (StopBegun.exchange(true)) {
+        return false;
+    }
+    if (GatedOutput.load() != NoHandle && BeginStop(OutputGate) == TStopStart::WriterCuts) {
+        while (WriteUnderWay(OutputGate)) {
+            Sleep(1);
+        }
+    }
+    return true;
+}
+
+// Erases the status line, looks after the output once no write of it is
+// under way, and hands the event on: returning FALSE lets the system's own
+// handler end the process, with the status it always had. The handler runs
+// on a thread of its own; a second event waits for the first to end the
+// process.
 BOOL WINAPI EraseOnControl(DWORD Event) {
     if (Event == CTRL_C_EVENT || Event == CTRL_BREAK_EVENT || Event == CTRL_CLOSE_EVENT) {
+        if (!BeginStopHere()) {
+            WaitForTheEnd();
+        }
         const DWORD Columns = static_cast<DWORD>(ColumnsToErase.load());
         if (Columns > 0) {
             const HANDLE Console = GetStdHandle(STD_ERROR_HANDLE);
@@ -60,7 +96,7 @@ BOOL WINAPI EraseOnControl(DWORD Event) {
             WriteFile(Console, ErasingBlanks.data(), 1 + Columns, &Written, nullptr);
             WriteFile(Console, "\r", 1, &Written, nullptr);
         }
-        LookAfterOutput();
+        LookAfterOutput(true);
     }
     return FALSE;
 }
@@ -273,6 +309,16 @@ const TNameRule& NameRule() {
     return WindowsNameRule;
 }
 
+bool IsUsableFolder(const std::string& Name) {
+    std::wstring Wide;
+    if (!TakeName(Name, Wide)) {
+        return false;
+    }
+    const DWORD Attributes = GetFileAttributesW(Wide.c_str());
+    // A folder's read-only mark says nothing about creating files in it.
+    return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool FileExists(const std::string& Name) {
     std::wstring Wide;
     if (!TakeName(Name, Wide)) {
@@ -340,7 +386,12 @@ TextResult CreateFileForWriting(const std::string& Name, THandle& Handle) {
 TextResult OpenFileForReplacing(const std::string& Name, THandle& Handle) {
     // Emptied at once: CREATE_ALWAYS is how a file is replaced here, with
     // its refusals (a hidden or system file) as they are.
-    return CreateFileForWriting(Name, Handle);
+    const TextResult Opened = CreateFileForWriting(Name, Handle);
+    if (Opened == TextResult::Ok && GetFileType(ToSystem(Handle)) == FILE_TYPE_DISK) {
+        ResetStopGate(OutputGate);
+        GatedOutput.store(Handle);
+    }
+    return Opened;
 }
 
 TextResult EmptyFile(THandle Handle) {
@@ -446,9 +497,19 @@ TextResult GiveBackSpace(HANDLE File) {
     return SetAllocation(File, Info.EndOfFile.QuadPart);
 }
 
-// What every stop does to the run's output.
-void LookAfterOutput() {
-    const THandle Output = GuardedOutput.load();
+// What every stop does to the run's output, once no write of it is under
+// way and none can begin: an interrupt cuts it after the last whole line
+// written through the gate; and what ReserveFileSpace set aside beyond its
+// size goes back.
+void LookAfterOutput(bool Interrupted) {
+    const THandle Gated = GatedOutput.load();
+    const std::uint64_t LinesEnd = LinesEndOf(OutputGate);
+    if (Interrupted && Gated != NoHandle && LinesEnd != UnknownLinesEnd) {
+        FILE_END_OF_FILE_INFO End{};
+        End.EndOfFile.QuadPart = static_cast<LONGLONG>(LinesEnd);
+        SetFileInformationByHandle(ToSystem(Gated), FileEndOfFileInfo, &End, sizeof End);
+    }
+    const THandle Output = ReservedOutput.load();
     if (Output != NoHandle) {
         static_cast<void>(GiveBackSpace(ToSystem(Output)));
     }
@@ -477,7 +538,7 @@ TextResult ReserveFileSpace(THandle Handle, std::uint64_t Offset, std::uint64_t 
         if (Set != TextResult::Ok) {
             return Set;
         }
-        GuardedOutput.store(Handle);
+        ReservedOutput.store(Handle);
     }
     return TextResult::Ok;
 }
@@ -489,7 +550,7 @@ TextResult ReleaseFileSpace(THandle Handle) {
     // Only what was set aside here goes back: the rest of the allocation
     // is the system's own rounding, which some systems cannot be asked to
     // change at all.
-    if (GuardedOutput.load() != Handle) {
+    if (ReservedOutput.load() != Handle) {
         return TextResult::Ok;
     }
     return GiveBackSpace(ToSystem(Handle));
@@ -553,15 +614,61 @@ TextResult WriteBlock(THandle Handle, const char* Data, std::size_t Size) {
     return TextResult::Ok;
 }
 
+TextResult WriteBlockAt(const TOutputWrite&, THandle Handle, std::uint64_t Offset, const char* Data,
+                        std::size_t Size) {
+    if (GetFileType(ToSystem(Handle)) != FILE_TYPE_DISK) {
+        return WriteBlock(Handle, Data, Size);
+    }
+    if (int Error = 0; FaultStrikes(TPlatformCall::Write, Error)) {
+        return TextResult::DiskFull;
+    }
+    while (Size > 0) {
+        const auto Piece = static_cast<DWORD>(std::min(Size, MaxTransfer));
+        OVERLAPPED At{};
+        At.Offset = static_cast<DWORD>(Offset);
+        At.OffsetHigh = static_cast<DWORD>(Offset >> 32);
+        DWORD Put = 0;
+        if (!WriteFile(ToSystem(Handle), Data, Piece, &Put, &At) || Put != Piece) {
+            return TextResult::DiskFull;
+        }
+        Data += Piece;
+        Size -= Piece;
+        Offset += Piece;
+    }
+    return TextResult::Ok;
+}
+
+// Only the run's output on a disk goes through the gate; a write to a pipe
+// may wait for as long as its reader likes.
+TOutputWrite::TOutputWrite(THandle Handle, std::uint64_t Lines) : LinesEnd(Lines) {
+    if (Handle == NoHandle || GatedOutput.load() != Handle) {
+        return;
+    }
+    if (!EnterWrite(OutputGate, Lines)) {
+        WaitForTheEnd();
+    }
+    Held = true;
+}
+
+// A stop that came meanwhile waits for this thread to leave and then cuts
+// the output; this thread waits for the end.
+TOutputWrite::~TOutputWrite() {
+    if (Held && !LeaveWrite(OutputGate, LinesEnd)) {
+        WaitForTheEnd();
+    }
+}
+
 TextResult CloseFile(THandle Handle) {
     if (int Error = 0; FaultStrikes(TPlatformCall::Close, Error)) {
         return MapSystemError(static_cast<DWORD>(Error));
     }
     // A run that wrote less than it set aside gives the rest back here.
     THandle Guarded = Handle;
-    if (GuardedOutput.compare_exchange_strong(Guarded, NoHandle)) {
+    if (ReservedOutput.compare_exchange_strong(Guarded, NoHandle)) {
         static_cast<void>(GiveBackSpace(ToSystem(Handle)));
     }
+    Guarded = Handle;
+    GatedOutput.compare_exchange_strong(Guarded, NoHandle);
     return CloseHandle(ToSystem(Handle)) ? TextResult::Ok : MapSystemError(GetLastError());
 }
 
@@ -736,7 +843,10 @@ int CaptureCallChain(void** Addresses, int Capacity) {
 void ExitProcess(int Status) {
     // The C runtime's _exit skips the exit handlers and leaves its buffers
     // alone, which is what the failure report needs.
-    LookAfterOutput();
+    if (!BeginStopHere()) {
+        WaitForTheEnd();
+    }
+    LookAfterOutput(false);
     _exit(Status);
 }
 } // namespace kolvanta::platform

@@ -38,7 +38,7 @@ void ConvertInput(TRunState& Run) {
     // The progress line's second of grace counts from the work's start.
     StartProgress(AllowProgress(Environment));
     TConversionFiles Files;
-    OpenConversion(Files, Run.InFile, Run.OutFile, Environment.TemporaryFolder);
+    OpenConversion(Files, Run.InFile, Run.OutFile, ChooseTemporaryFolder(Environment));
     TConversionSettings Settings;
     Settings.Separator = Run.Separator;
     Settings.SkipFirstLine = Run.SkipFirstLine;

@@ -167,6 +167,10 @@ TEnvironmentSettings ParseEnvironment(const TEnvironmentText& Text) {
         }
     }
     Settings.TemporaryFolder = Text.TemporaryFolder.value_or(std::string());
+    if (!Settings.TemporaryFolder.empty() && !Text.TemporaryFolderUsable) {
+        Settings.RejectedTemporaryFolder = Settings.TemporaryFolder;
+        Settings.TemporaryFolder.clear();
+    }
     return Settings;
 }
 
@@ -178,6 +182,8 @@ TEnvironmentSettings ReadEnvironmentSettings() {
     Text.Quotes = platform::ReadEnvironmentVariable(QuotesVariable);
     Text.Width = platform::ReadEnvironmentVariable(WidthVariable);
     Text.TemporaryFolder = platform::ReadEnvironmentVariable(TemporaryFolderVariable);
+    Text.TemporaryFolderUsable = !Text.TemporaryFolder || Text.TemporaryFolder->empty() ||
+                                 platform::IsUsableFolder(*Text.TemporaryFolder);
     return ParseEnvironment(Text);
 }
 
@@ -216,6 +222,15 @@ std::string QuotesWarning(const TEnvironmentSettings& Settings) {
                           "every separator cuts, as without it.");
 }
 
+std::string TemporaryFolderWarning(const TEnvironmentSettings& Settings) {
+    if (!Settings.RejectedTemporaryFolder) {
+        return std::string();
+    }
+    return SettingWarning(TemporaryFolderVariable, *Settings.RejectedTemporaryFolder,
+                          "is no folder that can be written",
+                          "the system's temporary folder is used instead.");
+}
+
 std::string WidthWarning(const TEnvironmentSettings& Settings) {
     if (!Settings.RejectedWidth) {
         return std::string();
@@ -251,5 +266,10 @@ bool ChooseQuotedValues(const TEnvironmentSettings& Settings) {
 TWidthRule ChooseWidthRule(const TEnvironmentSettings& Settings) {
     WriteWarning(WidthWarning(Settings));
     return Settings.Widths;
+}
+
+std::string ChooseTemporaryFolder(const TEnvironmentSettings& Settings) {
+    WriteWarning(TemporaryFolderWarning(Settings));
+    return Settings.TemporaryFolder;
 }
 } // namespace kolvanta

@@ -45,6 +45,9 @@ struct TEnvironmentText {
     std::optional<std::string> Quotes = std::nullopt;
     std::optional<std::string> Width = std::nullopt;
     std::optional<std::string> TemporaryFolder = std::nullopt;
+    // Whether TemporaryFolder names a folder the copy can go to, as the
+    // reading found.
+    bool TemporaryFolderUsable = true;
 };
 
 // What the variables say, and the values that cannot be used, as they came,
@@ -65,8 +68,10 @@ struct TEnvironmentSettings {
     // Display for KOLVANTA_WIDTH=display; bytes, like unset, counts bytes.
     TWidthRule Widths = TWidthRule::Bytes;
     std::optional<std::string> RejectedWidth;
-    // TMPDIR; empty (unset or set to nothing) for the system's own folder.
+    // TMPDIR; empty (unset, set to nothing or no usable folder) for the
+    // system's own folder.
     std::string TemporaryFolder;
+    std::optional<std::string> RejectedTemporaryFolder;
 };
 
 TEnvironmentSettings ParseEnvironment(const TEnvironmentText& Text);
@@ -81,6 +86,7 @@ std::string ProgressWarning(const TEnvironmentSettings& Settings);
 std::string CpuWarning(const TEnvironmentSettings& Settings);
 std::string QuotesWarning(const TEnvironmentSettings& Settings);
 std::string WidthWarning(const TEnvironmentSettings& Settings);
+std::string TemporaryFolderWarning(const TEnvironmentSettings& Settings);
 
 // The choices a run makes from its settings, each writing its warning on
 // standard error when one is due; each is asked once per run, since every
@@ -100,4 +106,6 @@ TBlockStep ChooseBlockStep(const TEnvironmentSettings& Settings);
 bool ChooseQuotedValues(const TEnvironmentSettings& Settings);
 // What the column widths of the conversion count.
 TWidthRule ChooseWidthRule(const TEnvironmentSettings& Settings);
+// The folder of the copy of an input read once; empty for the system's own.
+std::string ChooseTemporaryFolder(const TEnvironmentSettings& Settings);
 } // namespace kolvanta

@@ -7,6 +7,11 @@
 #   columns  a table of 2 MB whose records have 10 000 values, so that every
 #            thread's column measures grow past the 4 096 reserved in the
 #            middle of the measuring pass
+# and on 2, 4 and 8 threads, with quoted values kept whole too, of
+#   many-columns  a table of 11 MB whose 16 records have 250 000 values, so
+#            that the calling thread's measures still grow by 2 MB once
+#            the helpers have stopped (up to a ceiling of 64 MiB, where
+#            eight threads have all their memory)
 # From the lowest limit at which the loader starts the program (below it the
 # loader itself gives up with status 127) up to 128 MiB, well above the limit
 # at which every thread gets its memory, every run must either convert, with
@@ -25,7 +30,8 @@
 # The sanitizers reserve address space in bulk, so a sanitized build
 # (KOLVANTA_SANITIZED=1 in the environment) skips.
 # Usage: memory-limit-sweep.sh BINARY CHECKER CASE, CASE one of one-record,
-# wide-N, value-N, columns-N (that table on N threads: 1, 2 or 8).
+# wide-N, value-N, columns-N (that table on N threads: 1, 2 or 8),
+# many-columns-N or quoted-columns-N (N 2, 4 or 8).
 . "$(dirname "$0")/lib.sh"
 
 [ "${KOLVANTA_SANITIZED:-0}" = 0 ] || Skip "a sanitized build reserves address space in bulk"
@@ -58,6 +64,20 @@ awk 'BEGIN {
     yes 'lorem-ipsum-dolor-sit-amet-consectetur-adipiscing' | tr '\n' ' ' | head -c 5000000
     printf ';22\n"q";333\n'
 } >"$Work/value.csv"
+# 16 records of 250 000 numbers and words each, for the cases that take it.
+case $Case in
+many-columns-* | quoted-columns-*)
+    awk 'BEGIN {
+        srand(11)
+        for (Record = 0; Record < 16; Record++) {
+            for (Column = 1; Column <= 250000; Column++) {
+                printf "%s%s", (Column > 1 ? ";" : ""), (rand() < 0.8 ? int(rand() * 100) : "w")
+            }
+            printf "\n"
+        }
+    }' >"$Work/many-columns.csv"
+    ;;
+esac
 # Records of 10 000 numbers and words each, to 2 MB.
 awk 'BEGIN {
     srand(9)
@@ -74,13 +94,15 @@ awk 'BEGIN {
 # RunUnder NAME THREADS KIB: one conversion of NAME.csv on THREADS threads
 # under a limit of KIB KiB (none when KIB is empty); Status holds its exit
 # status.
+# KOLVANTA_QUOTES is Quotes.
+Quotes=none
 RunUnder() {
     rm -f "$Work/$1.txt"
     if [ -n "$3" ]; then
-        KOLVANTA_THREADS=$2 RunProgram "$Work" "$Scratch" prlimit --as=$(($3 * 1024)) \
-            "$Binary" "$1" '*'
+        KOLVANTA_QUOTES=$Quotes KOLVANTA_THREADS=$2 RunProgram "$Work" "$Scratch" \
+            prlimit --as=$(($3 * 1024)) "$Binary" "$1" '*'
     else
-        KOLVANTA_THREADS=$2 RunProgram "$Work" "$Scratch" "$Binary" "$1" '*'
+        KOLVANTA_QUOTES=$Quotes KOLVANTA_THREADS=$2 RunProgram "$Work" "$Scratch" "$Binary" "$1" '*'
     fi
 }
 
@@ -162,6 +184,15 @@ Sweep() {
 
 case $Case in
 one-record) Sweep one 1 ;;
+many-columns-*)
+    Ceiling=$((64 * 1024))
+    Sweep many-columns "${Case##*-}"
+    ;;
+quoted-columns-*)
+    Ceiling=$((64 * 1024))
+    Quotes=csv
+    Sweep many-columns "${Case##*-}"
+    ;;
 wide-* | value-* | columns-*) Sweep "${Case%-*}" "${Case##*-}" ;;
 *)
     printf 'unknown case %s\n' "$Case"

@@ -137,6 +137,20 @@ for Value in 1 3 $Cap; do
     CheckEmptyStderr "$Scratch/stderr"
 done
 
+# A TMPDIR that names no folder (nothing there, or a file) is warned about
+# too, and an input read once is copied into the system's own folder.
+mkfifo "$Work/piped.csv"
+cp "$Scratch/small.txt" "$Scratch/piped.txt"
+for Folder in "$Scratch/no-such-folder" "$Scratch/small.txt"; do
+    cat "$Work/small.csv" >"$Work/piped.csv" &
+    RunProgram "$Work" "$Scratch" env TMPDIR="$Folder" "$Binary" piped '*'
+    wait
+    ExpectConverted piped 3
+    ExpectWarning TMPDIR "$Folder" "is no folder that can be written" \
+        "the system's temporary folder is used instead."
+done
+rm -f "$Work/piped.csv" "$Work/piped.txt"
+
 if [ -n "${KOLVANTA_RUN_ON_TERMINAL:-}" ]; then
     OnTerminal=$KOLVANTA_RUN_ON_TERMINAL
     case $OnTerminal in /*) ;; *) OnTerminal=$(pwd)/$OnTerminal ;; esac

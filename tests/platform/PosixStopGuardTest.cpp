@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace kolvanta::platform {
 namespace {
@@ -140,6 +142,66 @@ TEST(StopGuard, CloseGivesBackTheDiskBeyondTheBytesWritten) {
     ASSERT_EQ(CloseFile(Handle), TextResult::Ok);
     EXPECT_EQ(ReadFileBytes(Path), "new\r\n");
     EXPECT_FALSE(HoldsBeyondSize(Path)) << HeldBytes(Path) << " bytes held";
+}
+} // namespace
+} // namespace kolvanta::platform
+
+namespace kolvanta::platform {
+namespace {
+// A stop while the output is held for a write, as an interrupt on the
+// writer's own thread or on another one comes: the writer finishes its
+// write, and as it gives the output up, the process ends by the signal and
+// the output ends after the last whole line; a second interrupt meanwhile
+// changes nothing.
+TEST(StopGuard, AStopDuringAWriteCutsAfterItsLastWholeLine) {
+    struct TCase {
+        std::string Name;
+        int Signal;
+        bool Twice;
+        bool FromAnotherThread;
+    };
+    const TCase Cases[] = {
+        {"SIGTERM on the writer", SIGTERM, false, false},
+        {"SIGINT twice on the writer", SIGINT, true, false},
+        {"SIGHUP from another thread", SIGHUP, false, true},
+    };
+    const TScratchDir Scratch("kolvanta-stop-");
+    const std::filesystem::path Path = Scratch.Dir() / "out.txt";
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ASSERT_TRUE(WriteFileBytes(Path, std::string(100000, 'o')));
+        const auto Stopping = [&] {
+            StartProcess();
+            THandle Handle = NoHandle;
+            if (OpenFileForReplacing(Path.string(), Handle) != TextResult::Ok ||
+                EmptyFile(Handle) != TextResult::Ok) {
+                ExitProcess(3);
+            }
+            {
+                TOutputWrite Held(Handle, 0);
+                if (WriteBlockAt(Held, Handle, 0, "one\r\ntw", 7) != TextResult::Ok) {
+                    ExitProcess(3);
+                }
+                Held.LinesWrittenTo(5);
+            }
+            TOutputWrite Held(Handle, 5);
+            if (Case.FromAnotherThread) {
+                std::thread([&] { kill(getpid(), Case.Signal); }).join();
+            } else {
+                raise(Case.Signal);
+                if (Case.Twice) {
+                    raise(Case.Signal);
+                }
+            }
+            // Still here: the stop waits for the write.
+            if (WriteBlockAt(Held, Handle, 7, "o\r\nthree\r\nfo", 13) != TextResult::Ok) {
+                ExitProcess(3);
+            }
+            Held.LinesWrittenTo(17);
+        };
+        EXPECT_EXIT(Stopping(), testing::KilledBySignal(Case.Signal), "");
+        EXPECT_EQ(ReadFileBytes(Path), "one\r\ntwo\r\nthree\r\n");
+    }
 }
 } // namespace
 } // namespace kolvanta::platform

@@ -144,7 +144,7 @@ TEST_F(OpenFilesTest, OpensOrReportsTheFirstFailureAndSparesTheOutput) {
             // An opened output is cut once the conversion starts.
             TOutputEmptying Emptying;
             PrepareEmptying(Emptying, Run->OutFile.Handle);
-            EXPECT_EQ(FinishEmptying(Emptying), platform::TextResult::Ok);
+            EXPECT_EQ(ReachEmptying(Emptying, TEmptyingMoment::Ending), platform::TextResult::Ok);
             EXPECT_EQ(TryReadFileBytes(Dir / Case.Output), std::string());
         } else {
             EXPECT_EQ(ReadFileBytes(Dir / "old.txt"), "keep me");

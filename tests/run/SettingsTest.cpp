@@ -283,6 +283,32 @@ TEST(ParseEnvironment, TemporaryFolderIsEmptyForTheSystemsOwn) {
     }
 }
 
+// A TMPDIR that names no usable folder is warned about and left for the
+// system's own folder; one that is unset or empty is no mistake.
+TEST(ParseEnvironment, TemporaryFolderThatIsNoFolderIsWarnedAbout) {
+    struct TCase {
+        std::optional<std::string> Text;
+        bool Usable;
+        std::string Folder;
+        std::string Warning;
+    };
+    const std::string Instead =
+        "\" is no folder that can be written; the system's temporary folder is used instead.";
+    const TCase Cases[] = {
+        {"/no/such/folder", false, "", "Warning: TMPDIR=\"/no/such/folder" + Instead},
+        {"/var/tmp", true, "/var/tmp", ""},
+        {"", false, "", ""},
+        {std::nullopt, false, "", ""},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text.value_or("(unset)"));
+        const TEnvironmentSettings Settings =
+            ParseEnvironment({.TemporaryFolder = Case.Text, .TemporaryFolderUsable = Case.Usable});
+        EXPECT_EQ(Settings.TemporaryFolder, Case.Folder);
+        EXPECT_EQ(TemporaryFolderWarning(Settings), Case.Warning);
+    }
+}
+
 // A count that is set wins over the input's size, however small; without
 // one the size decides. None of these warns.
 TEST(ChooseThreadCount, TakesTheSetCountElseTheDefaultForTheSize) {
