@@ -4,6 +4,15 @@
 #include <cstring>
 
 namespace kolvanta {
+#if defined(__SSE2__)
+const char SixteenBelowDigits[16] = {'0' - 1, '0' - 1, '0' - 1, '0' - 1, '0' - 1, '0' - 1,
+                                     '0' - 1, '0' - 1, '0' - 1, '0' - 1, '0' - 1, '0' - 1,
+                                     '0' - 1, '0' - 1, '0' - 1, '0' - 1};
+const char SixteenAboveDigits[16] = {'9' + 1, '9' + 1, '9' + 1, '9' + 1, '9' + 1, '9' + 1,
+                                     '9' + 1, '9' + 1, '9' + 1, '9' + 1, '9' + 1, '9' + 1,
+                                     '9' + 1, '9' + 1, '9' + 1, '9' + 1};
+#endif
+
 namespace {
 // What DigitValue gives a byte that is no digit: at least every base, so
 // that one comparison with the base rejects it.

@@ -38,13 +38,22 @@ inline bool IsInteger(std::string_view Value) {
 inline constexpr std::size_t IntegerPadding = 16;
 
 #if defined(__SSE2__)
+// The bounds of the digits, sixteen times each, defined apart so that the
+// compiler compares with them in memory instead of building them for every
+// value.
+extern const char SixteenBelowDigits[16];
+extern const char SixteenAboveDigits[16];
+
 // A bit for each of the 16 bytes from Bytes on that is a digit, the first
 // byte's the lowest: std::countr_one of it counts the digits in front.
 inline unsigned DigitMask16(const char* Bytes) {
     const __m128i Loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes));
     // Signed compares: bytes from 80 on are below '0'.
-    const __m128i Digits = _mm_and_si128(_mm_cmpgt_epi8(Loaded, _mm_set1_epi8('0' - 1)),
-                                         _mm_cmplt_epi8(Loaded, _mm_set1_epi8('9' + 1)));
+    const __m128i Digits = _mm_and_si128(
+        _mm_cmpgt_epi8(Loaded,
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(SixteenBelowDigits))),
+        _mm_cmplt_epi8(Loaded,
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(SixteenAboveDigits))));
     return static_cast<unsigned>(_mm_movemask_epi8(Digits));
 }
 #endif

@@ -7,6 +7,10 @@
 #include <cstring>
 
 namespace kolvanta {
+const char ThirtyTwoBlanks[PlainValuePadding] = {
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
 void ThrowChanged() {
     throw TIoFailure{TextResult::InvalidInput};
 }
@@ -81,6 +85,14 @@ bool PrepareFormatter(TLineFormatter& Formatter, const TCellStart* Cells, std::s
 }
 
 void FlushFormatter(TLineFormatter& Formatter) {
+    // A whole line begun here holds nothing yet: the plain pieces' cursor
+    // begins the next line when one ends, and no value comes between a
+    // value of a whole line and its end that hands the buffer on. It is
+    // begun again where the buffer starts anew.
+    if (Formatter.WholeLine != nullptr) {
+        Formatter.WholeLine = nullptr;
+        Formatter.InLine = false;
+    }
     if (Formatter.Used > 0) {
         Formatter.Output->TakeLines(Formatter.Buffer.get(), Formatter.Used);
         Formatter.Used = 0;

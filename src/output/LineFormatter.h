@@ -1,10 +1,11 @@
 // Formats the aligned output lines as the values of a record arrive, left
 // to right, into a buffer of bounded size. A line that fits in the buffer
-// is blanked whole when its first value arrives (BlankWholeLine) and each
-// value is then copied over its cell, so the blanks of a cell that holds a
-// value are written twice; nothing is read back. A line longer than the
-// buffer goes out in pieces, its blanks and bytes each written once. It is
-// the sink of the writing pass of a conversion.
+// is blanked whole before its first value (BlankWholeLine: when that value
+// arrives, or in the plain pieces' loop as soon as the line before ends)
+// and each value is then copied over its cell, so the blanks of a cell
+// that holds a value are written twice; nothing is read back. A line
+// longer than the buffer goes out in pieces, its blanks and bytes each
+// written once. It is the sink of the writing pass of a conversion.
 //
 // The cells of the line come from the measuring pass (LayOutCells). A value wider
 // than its column, a value beyond the last column or a record with more
@@ -79,6 +80,9 @@ static_assert(BufferPadding >= ValuePadding);
 
 inline constexpr char SixteenBlanks[] = "                ";
 static_assert(sizeof SixteenBlanks - 1 == ValuePadding);
+// Defined apart, so that the compiler copies them with one load instead of
+// building them from an immediate for every value.
+extern const char ThirtyTwoBlanks[PlainValuePadding];
 
 // The slow ways of the formatter: a changed input, and a line that goes
 // out in pieces.
@@ -110,6 +114,19 @@ inline void CopyScannedValue(char* Out, std::string_view Value) {
     constexpr std::uint64_t EightBlanks = 0x2020202020202020;
     std::memcpy(Out + Size, &EightBlanks, sizeof EightBlanks);
     std::memcpy(Out + Size + sizeof EightBlanks, &EightBlanks, sizeof EightBlanks);
+}
+
+// CopyScannedValue for a value of the plain pieces' loop, which
+// PlainValuePadding readable bytes follow: one move of 32 bytes for a value
+// of up to 32, and 32 blanks after it in one load and one store.
+inline void CopyPlainValue(char* Out, std::string_view Value) {
+    static_assert(PlainValuePadding == 32 && BufferPadding >= PlainValuePadding);
+    const std::size_t Size = Value.size();
+    std::memcpy(Out, Value.data(), PlainValuePadding);
+    for (std::size_t At = PlainValuePadding; At < Size; At += PlainValuePadding) {
+        std::memcpy(Out + At, Value.data() + At, PlainValuePadding);
+    }
+    std::memcpy(Out + Size, ThirtyTwoBlanks, PlainValuePadding);
 }
 
 // Gives the formatter a buffer of Capacity bytes, unless it has one of
@@ -175,10 +192,13 @@ inline std::size_t EndWholeLine(char* Line, std::uint64_t Body) {
 
 // The formatter as a run of values and records that each fit in a line
 // whole in the buffer sees it, copied out, so that it stays in registers
-// while value bytes are stored in the buffer. A line begins here when it
-// fits in the room left; a value or a record end that needs more (the
-// buffer handed on, a line in pieces, a changed input) is refused, for
-// TakeValueApart or EndRecord.
+// while value bytes are stored in the buffer. A line begins here before its
+// first value, when the cursor is made and when the line before it ends,
+// where it fits in the room left, so that a value only checks its column;
+// a value or a record end that needs more (the buffer handed on, a line in
+// pieces, a changed input) is refused, for TakeValueApart or EndRecord. A
+// line begun that no value or record end reaches is dropped when the
+// buffer is handed on (FlushFormatter).
 struct TFormatterCursor {
     TLineFormatter& Formatter;
     const TCellStart* Cells;
@@ -188,30 +208,34 @@ struct TFormatterCursor {
     std::size_t Room;
     // The whole line begun, or null.
     char* Line;
+    // The columns a value may go to: ColumnCount while a line is begun,
+    // none otherwise.
+    std::size_t Bound;
     std::size_t Used;
 
     bool TakeValue(std::size_t ValueColumn, std::string_view Value) {
-        if (Line == nullptr && !StartLine()) {
+        if (ValueColumn >= Bound) {
             return false;
         }
-        if (ValueColumn >= ColumnCount) {
-            return false;
+        std::uint64_t At = 0;
+        if (!PlaceValue(Cells, ValueColumn, Value.size(), At)) {
+            ThrowChanged();
         }
-        PutValueInLine(Line, Cells, ValueColumn, Value);
+        CopyPlainValue(Line + At, Value);
         return true;
     }
     bool EndRecord(std::size_t ValueCount) {
-        if ((Line == nullptr && !StartLine()) || ValueCount > ColumnCount) {
+        if (Line == nullptr || ValueCount > ColumnCount) {
             return false;
         }
         Used += EndWholeLine(Line, Formatter.LineBody);
-        Line = nullptr;
+        StartLine();
         return true;
     }
     // Begins a line whole in the buffer, where the room left holds it.
-    bool StartLine() {
+    void StartLine() {
         Line = BlankWholeLine(Formatter.Buffer.get(), Room, Used, Formatter.LineBody);
-        return Line != nullptr;
+        Bound = Line != nullptr ? ColumnCount : 0;
     }
     void Close() {
         // A line in pieces is still the formatter's; any other line is the
@@ -224,7 +248,14 @@ struct TFormatterCursor {
 
 inline TFormatterCursor TLineFormatter::PlainCursor() {
     const bool InPieces = InLine && WholeLine == nullptr;
-    return {*this, Cells, ColumnCount, InPieces ? Used : Capacity, WholeLine, Used};
+    TFormatterCursor Cursor{*this,     Cells, ColumnCount, InPieces ? Used : Capacity,
+                            WholeLine, 0,     Used};
+    if (!InLine) {
+        Cursor.StartLine();
+    } else if (WholeLine != nullptr) {
+        Cursor.Bound = ColumnCount;
+    }
+    return Cursor;
 }
 static_assert(PlainPieceCursor<TFormatterCursor>);
 static_assert(ScanSink<TLineFormatter>);

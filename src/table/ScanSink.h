@@ -20,7 +20,8 @@
 //   TakeValue(Column, Value)  takes the value as the sink's would, or
 //       refuses it (false) when it would need a call; the piece then goes
 //       the scan's general way, to the sink's own TakeValue, and the run
-//       ends
+//       ends. PlainValuePadding readable bytes follow the value
+//       (table/ScanWindow.h)
 //   EndRecord(ValueCount)     ends the record as the sink's would, or
 //       refuses (false), and the sink's own EndRecord ends it
 //   Close()                   gives the sink back what the cursor changed

@@ -28,6 +28,11 @@ inline constexpr std::size_t WindowPadding = 64;
 // may copy a short value in one fixed-size move.
 inline constexpr std::size_t ValuePadding = 16;
 static_assert(WindowPadding >= ValuePadding);
+// A value of the plain pieces' loop (table/PlainPieces.h) lies in the
+// window, before the end of its piece: at least this many readable bytes
+// follow it, enough for a copy in one 32-byte move.
+inline constexpr std::size_t PlainValuePadding = 32;
+static_assert(WindowPadding >= PlainValuePadding);
 // Bytes read ahead or back at a time beyond the window.
 inline constexpr std::size_t AheadCapacity = std::size_t{64} << 10;
 
