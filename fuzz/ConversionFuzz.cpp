@@ -20,16 +20,25 @@
 // screen measure and the screen formatter, in whole lines of any length.
 // (No option bit is left, so both rules run on every input.)
 //
+// The rules byte chooses what makes a column numeric (KOLVANTA_NUMBERS:
+// one integer, or every non-empty value below the first record an integer,
+// or an integer or a decimal number) and the comment byte (KOLVANTA_COMMENTS),
+// which the model passes over with the line it begins, in quoted values
+// only where a record begins.
+//
 // Input layout: the separator byte (0 to FE stand for 1 to FF), the options
 // byte (bit 0 -N, bits 1 and 2 the threads less one, bits 3 to 6 the output
 // buffer, bit 7 quoted values), the sizes byte (low half the chunk, high
-// half the window), then the file.
+// half the window), the rules byte (bits 0 and 1 the number rule: 1 every,
+// 2 decimal, else one integer; bits 2 and 3 the comment byte: 1 '#', 2 the
+// separator where it may be one, 3 ';', 0 none), then the file.
 #include "FuzzSupport.h"
 #include "QuotedModel.h"
 #include "bytes/ByteSource.h"
 #include "convert/TableConversion.h"
 #include "output/DisplayWidth.h"
 #include "output/IntegerTest.h"
+#include "output/NumberColumns.h"
 #include "platform/Platform.h"
 #include "table/BlankTrimmer.h"
 #include "table/LineScanner.h"
@@ -106,10 +115,68 @@ TRecord CutLine(std::string_view Line, char Separator) {
     return Values;
 }
 
+// What makes a column numeric, and how a decimal number is marked.
+struct TNumbering {
+    kolvanta::TNumberRule Rule = kolvanta::TNumberRule::Any;
+    char Separator = ';';
+};
+
+// Digits, one decimal mark (the point, or the comma unless it separates)
+// and digits, after an optional sign, in at most 255 bytes.
+bool IsModelDecimal(const std::string& Value, char Separator) {
+    if (Value.size() > 255) {
+        return false;
+    }
+    std::size_t Pos = Value.empty() || (Value[0] != '+' && Value[0] != '-') ? 0 : 1;
+    const auto Digits = [&] {
+        const std::size_t From = Pos;
+        while (Pos < Value.size() && Value[Pos] >= '0' && Value[Pos] <= '9') {
+            ++Pos;
+        }
+        return Pos > From;
+    };
+    if (!Digits() || Pos == Value.size()) {
+        return false;
+    }
+    const char Mark = Value[Pos++];
+    if (Mark != '.' && (Mark != ',' || Separator == ',')) {
+        return false;
+    }
+    return Digits() && Pos == Value.size();
+}
+
+// Whether the column's values make it numeric: under one integer, any of
+// them; under the other rules, one non-empty value at least and every
+// non-empty one a number, the first record (First, when it is in the
+// table) left out.
+bool IsModelNumeric(const std::vector<TRecord>& Rows, std::size_t Column, std::size_t First,
+                    const TNumbering& Numbering) {
+    if (Numbering.Rule == kolvanta::TNumberRule::Any) {
+        return std::any_of(Rows.begin(), Rows.end(),
+                           [&](const TRecord& Row) { return kolvanta::IsInteger(Row[Column]); });
+    }
+    bool Seen = false;
+    for (std::size_t Index = First; Index < Rows.size(); ++Index) {
+        const std::string& Value = Rows[Index][Column];
+        if (Value.empty()) {
+            continue;
+        }
+        const bool Number =
+            kolvanta::IsInteger(Value) || (Numbering.Rule == kolvanta::TNumberRule::Decimal &&
+                                           IsModelDecimal(Value, Numbering.Separator));
+        if (!Number) {
+            return false;
+        }
+        Seen = true;
+    }
+    return Seen;
+}
+
 // The table of the rows: every column as wide as its widest value, numeric
-// when one of its values is a whole number; widths in bytes, or in terminal
-// columns OnScreen.
-std::string LayOutRows(std::vector<TRecord>& Rows, bool OnScreen) {
+// as Numbering says; widths in bytes, or in terminal columns OnScreen.
+// First: 1 when the first row is the input's first record, 0 under -N.
+std::string LayOutRows(std::vector<TRecord>& Rows, bool OnScreen, std::size_t First,
+                       const TNumbering& Numbering) {
     const auto WidthOf = [OnScreen](const std::string& Value) {
         return OnScreen ? static_cast<std::size_t>(kolvanta::DisplayWidth(Value)) : Value.size();
     };
@@ -124,8 +191,10 @@ std::string LayOutRows(std::vector<TRecord>& Rows, bool OnScreen) {
         Row.resize(Columns);
         for (std::size_t Column = 0; Column < Columns; ++Column) {
             Width[Column] = std::max(Width[Column], WidthOf(Row[Column]));
-            Numeric[Column] = Numeric[Column] || kolvanta::IsInteger(Row[Column]);
         }
+    }
+    for (std::size_t Column = 0; Column < Columns; ++Column) {
+        Numeric[Column] = IsModelNumeric(Rows, Column, First, Numbering);
     }
     for (const TRecord& Row : Rows) {
         for (std::size_t Column = 0; Column < Columns; ++Column) {
@@ -138,17 +207,21 @@ std::string LayOutRows(std::vector<TRecord>& Rows, bool OnScreen) {
     return Output;
 }
 
-TModelResult ConvertByModel(std::string_view Input, char Separator, bool Skip, bool Quoted) {
+TModelResult ConvertByModel(std::string_view Input, char Separator, bool Skip, bool Quoted,
+                            kolvanta::TNumberRule Numbers, unsigned Comment) {
     TModelResult Result;
     std::vector<TRecord> Rows;
     if (Quoted) {
         kolvanta::fuzz::TQuotedRecords Records =
-            kolvanta::fuzz::ReadQuotedRecords(Input, Separator);
+            kolvanta::fuzz::ReadQuotedRecords(Input, Separator, Comment);
         Rows = std::move(Records.Rows);
         Result.OpenQuoteAt = Records.OpenQuoteAt;
         Result.OpenQuoteLine = Records.OpenQuoteLine;
     } else {
         for (const std::string_view Line : kolvanta::fuzz::CutIntoLines(Input)) {
+            if (!Line.empty() && static_cast<unsigned char>(Line[0]) == Comment) {
+                continue;
+            }
             const std::string_view Trimmed = TrimLine(Line, Separator);
             if (!Trimmed.empty()) {
                 Rows.push_back(CutLine(Trimmed, Separator));
@@ -159,8 +232,10 @@ TModelResult ConvertByModel(std::string_view Input, char Separator, bool Skip, b
     if (Skip && !Rows.empty()) {
         Rows.erase(Rows.begin());
     }
-    Result.Output = LayOutRows(Rows, false);
-    Result.ScreenOutput = LayOutRows(Rows, true);
+    const TNumbering Numbering{Numbers, Separator};
+    const std::size_t First = Skip ? 0 : 1;
+    Result.Output = LayOutRows(Rows, false, First, Numbering);
+    Result.ScreenOutput = LayOutRows(Rows, true, First, Numbering);
     return Result;
 }
 
@@ -202,7 +277,7 @@ void CheckSame(const TModelResult& Expected, const kolvanta::TConversionOutcome&
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    if (Size < 3) {
+    if (Size < 4) {
         return 0;
     }
     const auto SeparatorByte = static_cast<unsigned char>(Data[0] % 255 + 1);
@@ -210,9 +285,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Settings.Separator = static_cast<char>(SeparatorByte);
     Settings.SkipFirstLine = (Data[1] & 1) != 0;
     Settings.QuotedValues = (Data[1] & 0x80) != 0;
-    const std::string_view Input = kolvanta::fuzz::ViewBytes(Data + 3, Size - 3);
+    constexpr kolvanta::TNumberRule Rules[] = {
+        kolvanta::TNumberRule::Any, kolvanta::TNumberRule::Every, kolvanta::TNumberRule::Decimal,
+        kolvanta::TNumberRule::Any};
+    Settings.Numbers = Rules[Data[3] & 3];
+    // The separator may be a comment byte too, unless it ends lines or the
+    // input, which no comment byte may.
+    const bool SeparatorMayComment =
+        SeparatorByte != '\n' && SeparatorByte != '\r' && SeparatorByte != 0x1A;
+    const unsigned Comments[] = {kolvanta::NoComment, '#',
+                                 SeparatorMayComment ? SeparatorByte : kolvanta::NoComment, ';'};
+    Settings.Comment = Comments[(Data[3] >> 2) & 3];
+    const std::string_view Input = kolvanta::fuzz::ViewBytes(Data + 4, Size - 4);
     const TModelResult Expected =
-        ConvertByModel(Input, Settings.Separator, Settings.SkipFirstLine, Settings.QuotedValues);
+        ConvertByModel(Input, Settings.Separator, Settings.SkipFirstLine, Settings.QuotedValues,
+                       Settings.Numbers, Settings.Comment);
 
     const std::string Name = kolvanta::fuzz::ScratchFile("conversion-input");
     kolvanta::fuzz::WriteWholeFile(Name, Input);

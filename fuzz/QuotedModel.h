@@ -163,11 +163,20 @@ inline std::vector<TModelField> ReadModelFields(std::string_view Text, std::size
     }
 }
 
-inline TQuotedRecords ReadQuotedRecords(std::string_view Input, char Separator) {
+// Comment: the byte that makes a line where a record would begin a comment,
+// passed over to its line end; 256 for none.
+inline TQuotedRecords ReadQuotedRecords(std::string_view Input, char Separator,
+                                        unsigned Comment = 256) {
     const std::string_view Text = CutAtCtrlZ(Input);
     TQuotedRecords Records;
     std::size_t Pos = 0;
     while (Pos < Text.size()) {
+        if (static_cast<unsigned char>(Text[Pos]) == Comment) {
+            while (Pos < Text.size() && !IsModelLineEnd(Text[Pos])) {
+                ++Pos;
+            }
+            continue;
+        }
         const std::size_t LineStart = Pos;
         std::size_t OpenAt = std::string_view::npos;
         const std::vector<TModelField> Fields = ReadModelFields(Text, Pos, Separator, OpenAt);

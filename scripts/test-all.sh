@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 Jobs=$(nproc)
 
 bash scripts/install-deps.sh clang clang-format libclang-rt-14-dev locales dpkg-dev groff-base unicode-data \
-    lintian
+    lintian ieee-data tzdata
 
 echo "== formatting (clang-format, the repository's .clang-format)"
 find src tests fuzz bench -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -print0 |

@@ -69,6 +69,8 @@ struct TConverted {
 struct TReading {
     bool QuotedValues = false;
     TWidthRule Widths = TWidthRule::Bytes;
+    TNumberRule Numbers = TNumberRule::Any;
+    unsigned Comment = NoComment;
 };
 
 // The settings of a conversion cut as asked, its values read as asked.
@@ -76,6 +78,8 @@ inline TConversionSettings CutSettings(const TCut& Cut, const TReading& Reading 
     TConversionSettings Settings;
     Settings.QuotedValues = Reading.QuotedValues;
     Settings.Widths = Reading.Widths;
+    Settings.Numbers = Reading.Numbers;
+    Settings.Comment = Reading.Comment;
     Settings.Threads = Cut.Threads;
     Settings.ChunkSize = Cut.Chunk;
     Settings.WindowSize = Cut.Window;

@@ -315,7 +315,8 @@ template <typename TStep> void TLineStartStep::Run(TWorker& Worker) {
 
 TChunkLineStarts FindChunkLineStarts(std::vector<TWorker>& Workers, const TPassInput& Input,
                                      TInputRange Range, TOutputEmptying* Emptying) {
-    const TQuoteTracker Tracker = BuildQuoteTracker(Input.Settings.Separator);
+    const TQuoteTracker Tracker =
+        BuildQuoteTracker(Input.Settings.Separator, Input.Settings.Comment);
     TLineStartStep Step(Input, Tracker, Emptying);
     StartChunks(Step.Queue, Range, Input.Settings.ChunkSize);
     Step.LineStarts.assign(Step.Queue.Count, NoPosition);

@@ -1,10 +1,13 @@
 // What a conversion is told: the separator, whether the first record is
-// left out, how quotes are read and what widths count, how many threads it
+// left out, how quotes are read, which lines are comments, which columns
+// are numeric and what widths count, how many threads it
 // runs on, which block step its scans take, and the sizes that cut its
 // work, which tests make tiny so that a chunk, window or buffer edge falls
 // between any two bytes.
 #pragma once
 #include "convert/BlockStepChoice.h"
+#include "output/NumberColumns.h"
+#include "table/ScanWindow.h"
 
 #include <cstddef>
 
@@ -28,6 +31,11 @@ struct TConversionSettings {
     // included (KOLVANTA_QUOTES=csv); otherwise every separator cuts and a
     // value loses the quotes that frame it.
     bool QuotedValues = false;
+    // Lines whose first byte this is are left out as blank lines are
+    // (KOLVANTA_COMMENTS); NoComment leaves none out.
+    unsigned Comment = NoComment;
+    // What makes a column numeric (KOLVANTA_NUMBERS).
+    TNumberRule Numbers = TNumberRule::Any;
     TWidthRule Widths = TWidthRule::Bytes;
     // Threads, the calling one included; 0 chooses by the input's size
     // (DefaultThreadCount).

@@ -1,6 +1,7 @@
 #include "convert/MeasuringPass.h"
 
 #include "bytes/MemoryBlock.h"
+#include "convert/KindScans.h"
 #include "convert/PassProgress.h"
 #include "convert/ScreenScans.h"
 
@@ -15,7 +16,7 @@ static_assert(ValuePadding >= IntegerPadding);
 
 bool AcquireForMeasuring(TWorker& Worker, const TPassInput& Input, std::uint64_t Limit) {
     if (!PrepareScanner(Worker.Scanner, Input.Source, Limit, Input.Settings.Separator,
-                        Input.Settings.WindowSize, QuotingOf(Input))) {
+                        Input.Settings.WindowSize, QuotingOf(Input), Input.Settings.Comment)) {
         return false;
     }
     if (Worker.Measure.Columns.capacity() < ReservedColumns) {
@@ -52,8 +53,8 @@ struct THeaderScan {
     }
     template <typename TStep> void Run(TWorker& Worker) {
         if (!PrepareScanner(Worker.Scanner, Input.Source, Input.Source.Size,
-                            Input.Settings.Separator, Input.Settings.WindowSize,
-                            QuotingOf(Input))) {
+                            Input.Settings.Separator, Input.Settings.WindowSize, QuotingOf(Input),
+                            Input.Settings.Comment)) {
             Fail(TPassFailure{TextResult::Ok, true});
             return;
         }
@@ -123,6 +124,34 @@ template <typename TStep, TWidthRule Widths>
     }
 }
 
+// MeasureLines for the kinds' measures (KOLVANTA_NUMBERS=every or decimal):
+// the lines that start before Input.FirstRecordEnd, the input's first
+// record and blank or comment lines in front of it, widen their columns
+// only; the rest are scanned on from where they end.
+template <typename TStep, TWidthRule Widths>
+[[gnu::noinline]] TScanResult MeasureKindLines(TWorker& Worker, const TPassInput& Input,
+                                               TChunkScanStart From, std::uint64_t End) {
+    TKindColumnMeasure<Widths == TWidthRule::Display> Sink{
+        Worker.Measure, DecimalMarksFor(Input.Settings.Numbers, Input.Settings.Separator)};
+    const std::uint64_t FirstEnd = Input.FirstRecordEnd;
+    if (From.From >= FirstEnd) {
+        return ScanKindLines(Worker.Scanner, From.From, End, From.AtLineStart, Sink, TStep{});
+    }
+    Sink.FirstRecord = true;
+    const TScanResult First = ScanKindLines(Worker.Scanner, From.From, std::min(End, FirstEnd),
+                                            From.AtLineStart, Sink, TStep{});
+    Sink.FirstRecord = false;
+    if (First.End >= End || First.CtrlZAt != NoPosition) {
+        return First;
+    }
+    TScanResult Rest = ScanKindLines(Worker.Scanner, First.End, End, true, Sink, TStep{});
+    Rest.Records += First.Records;
+    if (Rest.OpenQuoteAt == NoPosition) {
+        Rest.OpenQuoteAt = First.OpenQuoteAt;
+    }
+    return Rest;
+}
+
 // One chunk measured into the worker's measures.
 template <typename TStep, TWidthRule Widths>
 [[gnu::always_inline]] inline void ScanChunk(TMeasuringPass& Pass, TWorker& Worker,
@@ -135,7 +164,9 @@ template <typename TStep, TWidthRule Widths>
         return;
     }
     const TChunkScanStart From = ChunkScanStart(Pass.Input, Pass.Queue, Chunk);
-    const TScanResult Result = MeasureLines<TStep, Widths>(Worker, From, End);
+    const TScanResult Result = Pass.Input.Settings.Numbers == TNumberRule::Any
+                                   ? MeasureLines<TStep, Widths>(Worker, From, End)
+                                   : MeasureKindLines<TStep, Widths>(Worker, Pass.Input, From, End);
     Pass.ChunkRecords[Chunk] = Result.Records;
     if (Result.CtrlZAt != NoPosition) {
         LowerCtrlZ(Pass.CtrlZAt, Result.CtrlZAt);

@@ -24,9 +24,9 @@ struct TOrderedOutput {
     // Written only by the thread whose turn it is.
     TSinkSpace Space;
     // Changes once a chunk; a thread whose turn it is sees so without a
-    // lock. A thread that must wait sleeps on TurnChanged, which every
-    // change of turn wakes (the system's futex or event behind it, no
-    // spinning on yields).
+    // lock. The thread whose chunk comes next gives way until its turn
+    // comes; every thread further back sleeps on TurnChanged, which every
+    // change of turn wakes.
     std::atomic<std::uint64_t> Turn{0};
     std::mutex TurnLock;
     std::condition_variable TurnChanged;

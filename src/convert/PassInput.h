@@ -22,6 +22,10 @@ struct TPassInput {
     // the passes where a chunk cannot find it by itself (quoted values,
     // convert/ChunkLineStarts.h); empty otherwise.
     std::span<const std::uint64_t> ChunkLineStarts = {};
+    // Where the line after the input's first record starts, when that
+    // record is measured for its widths only (KOLVANTA_NUMBERS=every or
+    // decimal without -N); 0 otherwise. Only it starts before this.
+    std::uint64_t FirstRecordEnd = 0;
 };
 
 // How the scans read quotes.

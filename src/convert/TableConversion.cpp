@@ -40,6 +40,7 @@ std::optional<TPassFailure> WriteMeasured(std::vector<TWorker>& Workers, const T
                                           TMeasured& Measured, const TOutputSink& Sink) {
     TColumnList Cells = std::move(Measured.Columns);
     const std::size_t ColumnCount = Cells.size();
+    DecideNumericColumns(Cells, Input.Settings.Numbers);
     LayOutCells(Cells);
     TTableLayout Layout;
     Layout.Range = Measured.Range;
@@ -67,6 +68,15 @@ std::optional<TPassFailure> FindTableLines(std::vector<TWorker>& Workers, TPassI
         if (Lines.Header.Failure) {
             return Lines.Header.Failure;
         }
+    }
+    if (!Input.Settings.SkipFirstLine && Input.Settings.Numbers != TNumberRule::Any) {
+        // The first record widens its columns and makes none numeric or
+        // text: the measuring pass must know where it ends.
+        const THeaderLine First = SkipHeaderLine(Workers[0], Input);
+        if (First.Failure) {
+            return First.Failure;
+        }
+        Input.FirstRecordEnd = First.End;
     }
     Lines.Range = TInputRange{Lines.Header.End, std::min(Input.Source.Size, Lines.Header.CtrlZAt)};
     if (Input.Settings.QuotedValues) {

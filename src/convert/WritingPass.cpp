@@ -10,7 +10,7 @@
 namespace kolvanta {
 bool AcquireForWriting(TWorker& Worker, const TPassInput& Input, std::uint64_t Limit) {
     return PrepareScanner(Worker.Scanner, Input.Source, Limit, Input.Settings.Separator,
-                          Input.Settings.WindowSize, QuotingOf(Input)) &&
+                          Input.Settings.WindowSize, QuotingOf(Input), Input.Settings.Comment) &&
            ReserveFormatter(Worker.Formatter, Input.Settings.OutputBufferSize);
 }
 

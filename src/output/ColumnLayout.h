@@ -21,34 +21,46 @@ inline constexpr std::size_t ColumnGapSize = ColumnGap.size();
 // What ends every output line.
 inline constexpr std::string_view OutputLineBreak = "\r\n";
 
-// The numeric flag in the lowest bit, the width in the others: a value is
-// wider than the column when twice its length is more than the state, with
-// no flag to take off first.
+// The numeric flag in the lowest bit, two more flags for the kinds of value
+// met (output/NumberColumns.h), the width above them: a value is wider than
+// the column when its length shifted up past the flags is more than the
+// state, with no flag to take off first.
 using TColumnState = std::uint64_t;
 inline constexpr TColumnState NumericColumn = 1;
+inline constexpr unsigned ColumnFlagBits = 3;
+inline constexpr TColumnState ColumnFlags = (TColumnState{1} << ColumnFlagBits) - 1;
 
 // A list of columns, or of cells: its room may be refused (TMemoryRefused),
 // as a list grows on any thread.
 using TColumnList = std::vector<TColumnState, TRefusableAllocator<TColumnState>>;
 
 inline TColumnState MakeColumn(std::uint64_t Width, bool Numeric) {
-    return Width << 1 | (Numeric ? NumericColumn : 0);
+    return Width << ColumnFlagBits | (Numeric ? NumericColumn : 0);
 }
 inline std::uint64_t ColumnWidth(TColumnState Column) {
-    return Column >> 1;
+    return Column >> ColumnFlagBits;
 }
 inline bool IsNumericColumn(TColumnState Column) {
     return (Column & NumericColumn) != 0;
+}
+
+// Makes the column at least Width wide, its flags kept.
+inline void WidenColumn(TColumnState& Column, std::uint64_t Width) {
+    const TColumnState Wider = TColumnState{Width} << ColumnFlagBits;
+    if (Wider > Column) {
+        Column = Wider | (Column & ColumnFlags);
+    }
+}
+// Whether a value of Width could widen the column.
+inline bool MayWiden(TColumnState Column, std::uint64_t Width) {
+    return TColumnState{Width} << ColumnFlagBits > Column;
 }
 
 // Widens the column to the value and makes it numeric when the value is an
 // integer; an empty value changes nothing. The value is one of the scan's,
 // with the bytes after it that IsPaddedInteger may read.
 inline void MeasureValue(TColumnState& Column, std::string_view Value) {
-    const TColumnState Wider = TColumnState{Value.size()} << 1;
-    if (Wider > Column) {
-        Column = Wider | (Column & NumericColumn);
-    }
+    WidenColumn(Column, Value.size());
     // Once numeric, a column stays so: the test has nothing to add.
     if (!IsNumericColumn(Column) && IsPaddedInteger(Value)) {
         Column |= NumericColumn;
@@ -59,7 +71,7 @@ inline void MeasureValue(TColumnState& Column, std::string_view Value) {
 inline TColumnState MergeColumns(TColumnState First, TColumnState Second) {
     const std::uint64_t Width =
         ColumnWidth(First) > ColumnWidth(Second) ? ColumnWidth(First) : ColumnWidth(Second);
-    return MakeColumn(Width, ((First | Second) & NumericColumn) != 0);
+    return Width << ColumnFlagBits | ((First | Second) & ColumnFlags);
 }
 
 // The line of the writing pass, laid out once: for every column where its

@@ -1,30 +1,12 @@
 #include "output/ColumnMeasure.h"
 
 #include "output/IntegerTest.h"
-
-#include <array>
-#include <cstring>
+#include "output/LongValueReading.h"
 
 namespace kolvanta {
 namespace {
 // The room a list starts from when it has none.
 constexpr std::size_t SmallestRoom = 64;
-
-// Reads the whole value into Bytes, which has room for MaxIntegerLength;
-// false when it is longer.
-bool ReadShortValue(TLongValueText& Text, std::array<char, MaxIntegerLength>& Bytes,
-                    std::size_t& Size) {
-    Size = 0;
-    std::string_view Piece;
-    while (NextLongPiece(Text, Piece)) {
-        if (Piece.size() > Bytes.size() - Size) {
-            return false;
-        }
-        std::memcpy(Bytes.data() + Size, Piece.data(), Piece.size());
-        Size += Piece.size();
-    }
-    return true;
-}
 } // namespace
 
 void GrowColumns(TColumnMeasure& Measure, std::size_t Column) {
@@ -43,17 +25,14 @@ void GrowColumns(TColumnMeasure& Measure, std::size_t Column) {
 
 void MeasureLongValue(TColumnState& Column, TLongValueText& Text) {
     const std::uint64_t Length = LongValueLength(Text);
-    const TColumnState Wider = TColumnState{Length} << 1;
-    if (Wider > Column) {
-        Column = Wider | (Column & NumericColumn);
-    }
+    WidenColumn(Column, Length);
     // A longer value is never an integer (IsInteger).
     if (IsNumericColumn(Column) || Length > MaxIntegerLength) {
         return;
     }
-    std::array<char, MaxIntegerLength> Bytes;
-    std::size_t Size = 0;
-    if (ReadShortValue(Text, Bytes, Size) && IsInteger(std::string_view(Bytes.data(), Size))) {
+    TKeptValue Kept;
+    ReadLongValue(Text, false, true, Kept);
+    if (Kept.Whole && IsInteger(Kept.Value())) {
         Column |= NumericColumn;
     }
 }

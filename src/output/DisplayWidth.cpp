@@ -69,7 +69,7 @@ TWidthRun FindWidthRun(std::uint32_t CodePoint) {
 // Whether all Size bytes at Bytes are ASCII: words of eight, the last one
 // overlapping the one before; below eight bytes two overlapping loads of
 // four, two or one. Nothing outside the bytes is read.
-bool IsAscii(const char* Bytes, std::size_t Size) {
+bool IsAsciiBytes(const char* Bytes, std::size_t Size) {
     if (Size >= 8) {
         for (std::size_t At = 0; At + 8 < Size; At += 8) {
             if ((LoadWord(Bytes + At) & HighBits) != 0) {
@@ -247,8 +247,12 @@ std::size_t CountHeldBytes(TWidthCounter& Counter, std::string_view Piece) {
 }
 } // namespace
 
+bool IsAscii(std::string_view Value) {
+    return IsAsciiBytes(Value.data(), Value.size());
+}
+
 std::uint64_t DisplayWidth(std::string_view Value) {
-    if (IsAscii(Value.data(), Value.size())) {
+    if (IsAsciiBytes(Value.data(), Value.size())) {
         return Value.size();
     }
     std::uint64_t Width = 0;
@@ -258,7 +262,7 @@ std::uint64_t DisplayWidth(std::string_view Value) {
 }
 
 std::uint64_t DisplayWidth(std::string_view Value, TWidthRun& Run) {
-    if (IsAscii(Value.data(), Value.size())) {
+    if (IsAsciiBytes(Value.data(), Value.size())) {
         return Value.size();
     }
     return MixedDisplayWidth(Value, Run);

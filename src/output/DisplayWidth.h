@@ -89,33 +89,52 @@ std::uint64_t DisplayWidth(std::string_view Value, TWidthRun& Run);
 // DisplayWidth with Run of a value known to hold a byte from 0x80 on.
 std::uint64_t MixedDisplayWidth(std::string_view Value, TWidthRun& Run);
 
-// DisplayWidth with Run of a value that ScannedValueReach readable bytes
-// follow, as every value of the scan is: a short value of ASCII bytes, the
-// most common kind, is told by one load of its sixteen bytes, with no call.
-[[gnu::always_inline]] inline std::uint64_t ScannedValueWidth(std::string_view Value,
-                                                              TWidthRun& Run) {
+// Whether all bytes of Value are ASCII, that is, whether its width is its
+// length. Nothing outside Value is read.
+bool IsAscii(std::string_view Value);
+
+// IsAscii for a value that ScannedValueReach readable bytes follow, as
+// every value of the scan is: told by loads of sixteen bytes, the last one
+// reaching into the bytes after it, one load for a short value, with no
+// call.
+[[gnu::always_inline]] inline bool IsScannedAscii(std::string_view Value) {
     const std::size_t Size = Value.size();
-    if (Size - 1 >= ScannedValueReach) {
-        return DisplayWidth(Value, Run);
-    }
 #if defined(__SSE2__)
-    const auto High = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Value.data()))));
-    if ((High & ((1U << Size) - 1)) == 0) {
-        return Size;
+    const auto HighBitsOf = [](const char* Block) {
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block))));
+    };
+    if (Size <= ScannedValueReach) [[likely]] {
+        return (HighBitsOf(Value.data()) & ((1U << Size) - 1)) == 0;
     }
+    const char* Block = Value.data();
+    std::size_t Left = Size;
+    unsigned High = 0;
+    while (Left > ScannedValueReach) {
+        High |= HighBitsOf(Block);
+        Block += ScannedValueReach;
+        Left -= ScannedValueReach;
+    }
+    return (High | (HighBitsOf(Block) & ((1U << Left) - 1))) == 0;
 #else
+    if (Size > ScannedValueReach) {
+        return IsAscii(Value);
+    }
     const std::size_t LowKept = Size < 8 ? Size : 8;
     const std::size_t HighKept = Size - LowKept;
-    const std::uint64_t LowMask = ~std::uint64_t{0} >> (64 - 8 * LowKept);
+    const std::uint64_t LowMask = LowKept == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * LowKept);
     const std::uint64_t HighMask = HighKept == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * HighKept);
     const std::uint64_t Bytes =
         (LoadWord(Value.data()) & LowMask) | (LoadWord(Value.data() + 8) & HighMask);
-    if ((Bytes & HighBits) == 0) {
-        return Size;
-    }
+    return (Bytes & HighBits) == 0;
 #endif
-    return MixedDisplayWidth(Value, Run);
+}
+
+// DisplayWidth with Run of a value that ScannedValueReach readable bytes
+// follow: only a value with a byte from 0x80 on is decoded, out of line.
+[[gnu::always_inline]] inline std::uint64_t ScannedValueWidth(std::string_view Value,
+                                                              TWidthRun& Run) {
+    return IsScannedAscii(Value) ? Value.size() : MixedDisplayWidth(Value, Run);
 }
 
 // The width of a value so far, counted piece by piece.

@@ -37,6 +37,18 @@ inline bool IsInteger(std::string_view Value) {
 // Bytes that may be read after a value that IsPaddedInteger tests.
 inline constexpr std::size_t IntegerPadding = 16;
 
+#if defined(__SSE2__)
+// A bit for each of the 16 bytes from Bytes on that is a digit, the first
+// byte's the lowest: std::countr_one of it counts the digits in front.
+inline unsigned DigitMask16(const char* Bytes) {
+    const __m128i Loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes));
+    // Signed compares: bytes from 80 on are below '0'.
+    const __m128i Digits = _mm_and_si128(_mm_cmpgt_epi8(Loaded, _mm_set1_epi8('0' - 1)),
+                                         _mm_cmplt_epi8(Loaded, _mm_set1_epi8('9' + 1)));
+    return static_cast<unsigned>(_mm_movemask_epi8(Digits));
+}
+#endif
+
 // IsInteger for a value that at least IntegerPadding readable bytes follow,
 // as every value of the scans. Most values of text columns that start like
 // a number are dates, decimals or codes that start with a digit from 1 to 9:
@@ -52,13 +64,8 @@ inline bool IsPaddedInteger(std::string_view Value) {
             return false;
         }
     } else if (Value.size() <= 16) {
-        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Value.data()));
-        // Signed compares: bytes from 80 on are below '0'.
-        const __m128i Digits = _mm_and_si128(_mm_cmpgt_epi8(Bytes, _mm_set1_epi8('0' - 1)),
-                                             _mm_cmplt_epi8(Bytes, _mm_set1_epi8('9' + 1)));
-        const auto Mask = static_cast<unsigned>(_mm_movemask_epi8(Digits));
         // The count of digits in front, at most 16.
-        const auto Leading = static_cast<std::size_t>(std::countr_one(Mask));
+        const auto Leading = static_cast<std::size_t>(std::countr_one(DigitMask16(Value.data())));
         if (Leading >= Value.size()) {
             // At most 16 digits without a leading zero: within range.
             return true;

@@ -15,19 +15,22 @@
 #include <string_view>
 
 namespace kolvanta {
-// MeasureValue with the value's width on a terminal, its characters looked
-// up from Run on.
-inline void MeasureScreenValue(TColumnState& Column, std::string_view Value, TWidthRun& Run) {
+// Widens the column to the value's width on a terminal, its characters
+// looked up from Run on.
+[[gnu::always_inline]] inline void WidenScreenColumn(TColumnState& Column, std::string_view Value,
+                                                     TWidthRun& Run) {
     // A value no longer in bytes than the column is wide cannot widen it,
     // nor one whose width is bound to fit, and most values do not: the
     // width is only counted when it might.
-    if (TColumnState{Value.size()} << 1 > Column &&
-        TColumnState{ScannedWidthBound(Value)} << 1 > Column) {
-        const TColumnState Wider = TColumnState{ScannedValueWidth(Value, Run)} << 1;
-        if (Wider > Column) {
-            Column = Wider | (Column & NumericColumn);
-        }
+    if (MayWiden(Column, Value.size()) && MayWiden(Column, ScannedWidthBound(Value))) {
+        WidenColumn(Column, ScannedValueWidth(Value, Run));
     }
+}
+
+// MeasureValue with the value's width on a terminal, its characters looked
+// up from Run on.
+inline void MeasureScreenValue(TColumnState& Column, std::string_view Value, TWidthRun& Run) {
+    WidenScreenColumn(Column, Value, Run);
     if (!IsNumericColumn(Column) && IsPaddedInteger(Value)) {
         Column |= NumericColumn;
     }

@@ -8,13 +8,17 @@
 //
 // It borrows what a TLineFormatter started for the pass holds (its cell
 // table, laid out from the widths in terminal columns, its buffer and its
-// output) and keeps its own place in the buffer while it writes. Every
-// byte is written once, left to right. A line that fits in the buffer goes
-// out whole: when the buffer fills in the middle of a line, the lines
-// before it are handed on and the line's start moves to the buffer's front;
-// a longer line goes out in pieces. A value wider than its column, a value
-// beyond the last column or a record with more values than columns means
-// the input is no longer what was measured: TIoFailure with Invalid input.
+// output) and keeps its own place in the buffer while it writes. A line
+// that fits in the room left is blanked there whole when it begins, as the
+// bytes' formatter does, and each value is copied to its place, moved on by
+// the bytes that the values before it have more than their columns (the
+// line's shift); a value with more bytes than columns blanks as many bytes
+// more at the line's end. When that no longer fits, the lines before it are
+// handed on and the line moves to the buffer's front; a line longer than
+// the buffer goes out in pieces, every byte written once, left to right. A
+// value wider than its column, a value beyond the last column or a record
+// with more values than columns means the input is no longer what was
+// measured: TIoFailure with Invalid input.
 #pragma once
 #include "output/ColumnLayout.h"
 #include "output/DisplayWidth.h"
@@ -29,6 +33,8 @@
 #include <string_view>
 
 namespace kolvanta {
+struct TScreenFormatterCursor;
+
 struct TScreenLineFormatter {
     // From Formatter, which must be started (StartFormatter) and keep its
     // buffer while this one writes into it.
@@ -45,8 +51,15 @@ struct TScreenLineFormatter {
     std::size_t Capacity = 0;
     std::size_t Used = 0;
     TLineOutput* Output = nullptr;
-    // Terminal columns of the line so far, and where it begins in the
-    // buffer.
+
+    // The line being formatted. A whole line begins at Used, and its
+    // columns at Columns: moved on by the bytes that its values so far have
+    // more than their columns, so that its body, LineBody bytes from
+    // Columns, is blanked. Columns is null for a line that goes out in
+    // pieces, LineDone its terminal columns so far and LineStart where it
+    // begins in the buffer.
+    bool InLine = false;
+    char* Columns = nullptr;
     std::uint64_t LineDone = 0;
     std::size_t LineStart = 0;
     // The run of the last character looked up, kept from value to value.
@@ -55,12 +68,13 @@ struct TScreenLineFormatter {
     // Inlined into the scan loop always: left to itself, the compiler
     // called it for every value.
     [[gnu::always_inline]] void TakeValue(std::size_t ValueColumn, std::string_view Value);
+    // The scan's cursor over a run of plain pieces (table/LineScanner.h).
+    TScreenFormatterCursor PlainCursor();
     // A value longer than the window, copied piece by piece; a numeric cell
     // reads it once more first, for its width.
     void TakeLongValue(std::size_t ValueColumn, TLongValueText& Text);
     void EndRecord(std::size_t ValueCount);
 };
-static_assert(ScanSink<TScreenLineFormatter>);
 
 // The slow ways, where the buffer fills: Count blanks, Size bytes.
 void PutScreenBlanks(TScreenLineFormatter& Screen, std::uint64_t Count);
@@ -69,61 +83,131 @@ void PutScreenBytes(TScreenLineFormatter& Screen, const char* Bytes, std::size_t
 // Hands on what waits in the buffer, between two lines.
 void FlushScreenFormatter(TScreenLineFormatter& Screen);
 
-// Count blanks at Out, which has room for them and for BufferPadding bytes
-// more.
-inline void PutBlanksAt(char* Out, std::uint64_t Count) {
-    if (Count <= ValuePadding) {
-        std::memcpy(Out, SixteenBlanks, ValuePadding);
-    } else {
-        std::memset(Out, ' ', static_cast<std::size_t>(Count));
+// TakeValue for a value of Width columns, placed At in its line, that does
+// not go into a line already whole in the buffer as it stands: the first
+// of its line, one that makes the line too long for the room left, or one
+// of a line that goes out in pieces.
+void TakeScreenValueApart(TScreenLineFormatter& Screen, std::uint64_t At, std::string_view Value,
+                          std::uint64_t Width);
+
+// Places a value of Width columns, At in its line, in a whole line whose
+// columns begin at Columns and which may end up to Limit, its line break
+// included: a value of more bytes than columns adds as many blanked bytes to
+// the body and moves Columns on by as many for the values after it. False,
+// nothing written, when the longer line would not fit.
+[[gnu::always_inline]] inline bool PutScreenValueInLine(char*& Columns, const char* Limit,
+                                                        std::uint64_t LineBody, std::uint64_t At,
+                                                        std::string_view Value,
+                                                        std::uint64_t Width) {
+    const std::uint64_t More = Value.size() - Width;
+    if (More != 0) {
+        if (LineBody + More + OutputLineBreak.size() >
+            static_cast<std::uint64_t>(Limit - Columns)) {
+            return false;
+        }
+        // Most characters add a byte or two: one step of blanks.
+        if (More <= BlankingStep) [[likely]] {
+            std::memcpy(Columns + LineBody, SixteenBlanks, ValuePadding);
+            std::memcpy(Columns + LineBody + ValuePadding, SixteenBlanks, ValuePadding);
+        } else {
+            BlankLineBody(Columns + LineBody, More);
+        }
     }
+    CopyScannedValue(Columns + At, Value);
+    Columns += More;
+    return true;
 }
+
+// The screen formatter as a run of values and records that each fit in a
+// line whole in the buffer sees it, copied out so that it stays in
+// registers while value bytes are stored in the buffer, as the bytes'
+// formatter's cursor does (TFormatterCursor). A value or a record end that
+// needs more (the buffer handed on, a line in pieces, a changed input) is
+// refused, for TakeValue or EndRecord.
+struct TScreenFormatterCursor {
+    TScreenLineFormatter& Screen;
+    const TCellStart* Cells;
+    std::size_t ColumnCount;
+    std::uint64_t LineBody;
+    // Where the next line begins, and up to where lines may end: the
+    // buffer's capacity, or the next line's start while a line goes out in
+    // pieces, so that none is begun before the formatter ends it.
+    char* Next;
+    const char* Limit;
+    // The columns of the whole line begun at Next, or null.
+    char* Columns;
+
+    bool TakeValue(std::size_t ValueColumn, std::string_view Value) {
+        if (Columns == nullptr && !StartLine()) {
+            return false;
+        }
+        if (ValueColumn >= ColumnCount) {
+            return false;
+        }
+        // An ASCII value takes as many columns as bytes: it goes in as the
+        // bytes' formatter places it.
+        if (IsScannedAscii(Value)) [[likely]] {
+            PutValueInLine(Columns, Cells, ValueColumn, Value);
+            return true;
+        }
+        const std::uint64_t Width = MixedDisplayWidth(Value, Screen.Run);
+        std::uint64_t At = 0;
+        if (!PlaceValue(Cells, ValueColumn, Width, At)) {
+            ThrowChanged();
+        }
+        return PutScreenValueInLine(Columns, Limit, LineBody, At, Value, Width);
+    }
+    bool EndRecord(std::size_t ValueCount) {
+        if ((Columns == nullptr && !StartLine()) || ValueCount > ColumnCount) {
+            return false;
+        }
+        Next = Columns + EndWholeLine(Columns, LineBody);
+        Columns = nullptr;
+        return true;
+    }
+    // Begins a line whole in the buffer, where the room left holds it.
+    bool StartLine() {
+        Columns = BlankWholeLine(Next, static_cast<std::size_t>(Limit - Next), 0, LineBody);
+        return Columns != nullptr;
+    }
+    void Close() {
+        // A line in pieces is still the formatter's; any other line is the
+        // one begun here, if any.
+        if (!Screen.InLine || Screen.Columns != nullptr) {
+            Screen.InLine = Columns != nullptr;
+            Screen.Columns = Columns;
+            Screen.Used = static_cast<std::size_t>(Next - Screen.Buffer);
+            Screen.LineStart = Screen.Used;
+        }
+    }
+};
+
+inline TScreenFormatterCursor TScreenLineFormatter::PlainCursor() {
+    const bool InPieces = InLine && Columns == nullptr;
+    return {*this,    Cells,         ColumnCount,
+            LineBody, Buffer + Used, Buffer + (InPieces ? Used : Capacity),
+            Columns};
+}
+static_assert(PlainPieceCursor<TScreenFormatterCursor>);
+static_assert(ScanSink<TScreenLineFormatter>);
 
 inline void TScreenLineFormatter::TakeValue(std::size_t ValueColumn, std::string_view Value) {
     if (ValueColumn >= ColumnCount) {
         ThrowChanged();
     }
-    const std::uint64_t Width = ScannedValueWidth(Value, Run);
+    const bool Ascii = IsScannedAscii(Value);
+    if (Columns != nullptr && Ascii) {
+        PutValueInLine(Columns, Cells, ValueColumn, Value);
+        return;
+    }
+    const std::uint64_t Width = Ascii ? Value.size() : MixedDisplayWidth(Value, Run);
     std::uint64_t At = 0;
     if (!PlaceValue(Cells, ValueColumn, Width, At)) {
         ThrowChanged();
     }
-    const std::uint64_t Blanks = At - LineDone;
-    LineDone = At + Width;
-    if (Capacity - Used < Blanks + Value.size()) {
-        PutScreenBlanks(*this, Blanks);
-        PutScreenBytes(*this, Value.data(), Value.size());
-        return;
+    if (Columns == nullptr ||
+        !PutScreenValueInLine(Columns, Buffer + Capacity, LineBody, At, Value, Width)) {
+        TakeScreenValueApart(*this, At, Value, Width);
     }
-    // The blanks and a short value go in fixed-size copies: what they
-    // write past the cell lies in the buffer's padding at most, and is
-    // written over by what follows.
-    char* const Out = Buffer + Used;
-    PutBlanksAt(Out, Blanks);
-    if (Value.size() <= ValuePadding) {
-        std::memcpy(Out + Blanks, Value.data(), ValuePadding);
-    } else {
-        CopyValueBytes(Out + Blanks, Value);
-    }
-    Used += static_cast<std::size_t>(Blanks) + Value.size();
-}
-
-inline void TScreenLineFormatter::EndRecord(std::size_t ValueCount) {
-    if (ValueCount > ColumnCount) {
-        ThrowChanged();
-    }
-    // Whatever columns are left hold empty values, and the last gap.
-    const std::uint64_t Blanks = LineBody - LineDone;
-    if (Capacity - Used < Blanks + OutputLineBreak.size()) {
-        PutScreenBlanks(*this, Blanks);
-        PutScreenBytes(*this, OutputLineBreak.data(), OutputLineBreak.size());
-    } else {
-        char* const Out = Buffer + Used;
-        PutBlanksAt(Out, Blanks);
-        std::memcpy(Out + Blanks, OutputLineBreak.data(), OutputLineBreak.size());
-        Used += static_cast<std::size_t>(Blanks) + OutputLineBreak.size();
-    }
-    LineDone = 0;
-    LineStart = Used;
 }
 } // namespace kolvanta

@@ -8,6 +8,10 @@ constexpr std::string_view SkipOption = "-N";
 constexpr std::size_t FirstOption = 2;
 constexpr std::size_t MostArguments = FirstOption + 2;
 
+// A tab is hard to type after "-S:" in a shell, so the two characters
+// backslash and t (upper-cased here, as the option is) stand for it.
+constexpr std::string_view TabEscape = "\\T";
+
 bool IsSeparatorOption(std::string_view Upper) {
     return Upper.starts_with(SeparatorOption);
 }
@@ -22,8 +26,11 @@ bool ParseOptions(TRunState& Run, const TArguments& Arguments) {
         const std::string Upper = UpperCaseAscii(Arguments[Index]);
         if (IsSeparatorOption(Upper)) {
             ++SeparatorOptions;
-            if (Upper.size() == SeparatorOption.size() + 1) {
-                Run.Separator = Upper.back();
+            const std::string_view Choice = std::string_view(Upper).substr(SeparatorOption.size());
+            if (Choice.size() == 1) {
+                Run.Separator = Choice.front();
+            } else if (Choice == TabEscape) {
+                Run.Separator = '\t';
             } else {
                 OptionsValid = false;
             }

@@ -47,6 +47,8 @@ void ConvertInput(TRunState& Run) {
     Settings.Step = ChooseBlockStep(Environment);
     Settings.QuotedValues = ChooseQuotedValues(Environment);
     Settings.Widths = ChooseWidthRule(Environment);
+    Settings.Numbers = ChooseNumberRule(Environment);
+    Settings.Comment = ChooseCommentByte(Environment);
     Run.RecordCount = static_cast<std::int64_t>(ConvertFiles(Files, Settings));
 }
 

@@ -1,5 +1,6 @@
 #include "run/Settings.h"
 
+#include "bytes/ByteScan.h"
 #include "bytes/Utf8Character.h"
 #include "convert/ThreadCount.h"
 #include "platform/Platform.h"
@@ -12,6 +13,8 @@ constexpr std::string_view ProgressVariable = "KOLVANTA_PROGRESS";
 constexpr std::string_view CpuVariable = "KOLVANTA_CPU";
 constexpr std::string_view QuotesVariable = "KOLVANTA_QUOTES";
 constexpr std::string_view WidthVariable = "KOLVANTA_WIDTH";
+constexpr std::string_view NumbersVariable = "KOLVANTA_NUMBERS";
+constexpr std::string_view CommentsVariable = "KOLVANTA_COMMENTS";
 constexpr std::string_view TemporaryFolderVariable = "TMPDIR";
 
 // A value is shown in the warning as it came, its control bytes escaped, but
@@ -166,6 +169,24 @@ TEnvironmentSettings ParseEnvironment(const TEnvironmentText& Text) {
             Settings.RejectedWidth = Text.Width;
         }
     }
+    if (Text.Numbers) {
+        if (*Text.Numbers == "every") {
+            Settings.Numbers = TNumberRule::Every;
+        } else if (*Text.Numbers == "decimal") {
+            Settings.Numbers = TNumberRule::Decimal;
+        } else if (*Text.Numbers != "any") {
+            Settings.RejectedNumbers = Text.Numbers;
+        }
+    }
+    // Set to nothing, the variable asks for no comment lines, as unset.
+    if (Text.Comments && !Text.Comments->empty()) {
+        const char Byte = Text.Comments->front();
+        if (Text.Comments->size() == 1 && !IsLineEnd(Byte) && Byte != CtrlZ) {
+            Settings.Comment = static_cast<unsigned char>(Byte);
+        } else {
+            Settings.RejectedComments = Text.Comments;
+        }
+    }
     Settings.TemporaryFolder = Text.TemporaryFolder.value_or(std::string());
     if (!Settings.TemporaryFolder.empty() && !Text.TemporaryFolderUsable) {
         Settings.RejectedTemporaryFolder = Settings.TemporaryFolder;
@@ -181,6 +202,8 @@ TEnvironmentSettings ReadEnvironmentSettings() {
     Text.Cpu = platform::ReadEnvironmentVariable(CpuVariable);
     Text.Quotes = platform::ReadEnvironmentVariable(QuotesVariable);
     Text.Width = platform::ReadEnvironmentVariable(WidthVariable);
+    Text.Numbers = platform::ReadEnvironmentVariable(NumbersVariable);
+    Text.Comments = platform::ReadEnvironmentVariable(CommentsVariable);
     Text.TemporaryFolder = platform::ReadEnvironmentVariable(TemporaryFolderVariable);
     Text.TemporaryFolderUsable = !Text.TemporaryFolder || Text.TemporaryFolder->empty() ||
                                  platform::IsUsableFolder(*Text.TemporaryFolder);
@@ -239,6 +262,24 @@ std::string WidthWarning(const TEnvironmentSettings& Settings) {
                           "widths count bytes, as without it.");
 }
 
+std::string NumbersWarning(const TEnvironmentSettings& Settings) {
+    if (!Settings.RejectedNumbers) {
+        return std::string();
+    }
+    return SettingWarning(NumbersVariable, *Settings.RejectedNumbers,
+                          "is none of any, every and decimal",
+                          "one integer makes a column numeric, as without it.");
+}
+
+std::string CommentsWarning(const TEnvironmentSettings& Settings) {
+    if (!Settings.RejectedComments) {
+        return std::string();
+    }
+    return SettingWarning(CommentsVariable, *Settings.RejectedComments,
+                          "is not one byte that may begin a line",
+                          "no line is a comment, as without it.");
+}
+
 unsigned ChooseThreadCount(const TEnvironmentSettings& Settings, std::uint64_t InputSize) {
     if (Settings.Threads != 0) {
         return Settings.Threads;
@@ -266,6 +307,16 @@ bool ChooseQuotedValues(const TEnvironmentSettings& Settings) {
 TWidthRule ChooseWidthRule(const TEnvironmentSettings& Settings) {
     WriteWarning(WidthWarning(Settings));
     return Settings.Widths;
+}
+
+TNumberRule ChooseNumberRule(const TEnvironmentSettings& Settings) {
+    WriteWarning(NumbersWarning(Settings));
+    return Settings.Numbers;
+}
+
+unsigned ChooseCommentByte(const TEnvironmentSettings& Settings) {
+    WriteWarning(CommentsWarning(Settings));
+    return Settings.Comment;
 }
 
 std::string ChooseTemporaryFolder(const TEnvironmentSettings& Settings) {

@@ -3,8 +3,9 @@
 // (KOLVANTA_THREADS), whether the progress line may be drawn
 // (KOLVANTA_PROGRESS), whether the scans keep to the portable block step
 // (KOLVANTA_CPU), whether quoted values are kept whole (KOLVANTA_QUOTES),
-// what column widths count (KOLVANTA_WIDTH) and where the copy of an input
-// read once goes (TMPDIR).
+// what column widths count (KOLVANTA_WIDTH), what makes a column numeric
+// (KOLVANTA_NUMBERS), which lines are comments (KOLVANTA_COMMENTS) and
+// where the copy of an input read once goes (TMPDIR).
 // No unit below the run reads the environment. A value that cannot be used
 // is not passed over in silence: it costs one warning line on standard
 // error, naming the variable and what is used instead, and the run goes on.
@@ -44,6 +45,8 @@ struct TEnvironmentText {
     std::optional<std::string> Cpu = std::nullopt;
     std::optional<std::string> Quotes = std::nullopt;
     std::optional<std::string> Width = std::nullopt;
+    std::optional<std::string> Numbers = std::nullopt;
+    std::optional<std::string> Comments = std::nullopt;
     std::optional<std::string> TemporaryFolder = std::nullopt;
     // Whether TemporaryFolder names a folder the copy can go to, as the
     // reading found.
@@ -68,6 +71,14 @@ struct TEnvironmentSettings {
     // Display for KOLVANTA_WIDTH=display; bytes, like unset, counts bytes.
     TWidthRule Widths = TWidthRule::Bytes;
     std::optional<std::string> RejectedWidth;
+    // Every for KOLVANTA_NUMBERS=every, Decimal for decimal; any, like
+    // unset, leaves one integer enough.
+    TNumberRule Numbers = TNumberRule::Any;
+    std::optional<std::string> RejectedNumbers;
+    // The one byte KOLVANTA_COMMENTS holds, NoComment when it is unset,
+    // empty or unusable: more than one byte, a line end or a Ctrl-Z.
+    unsigned Comment = NoComment;
+    std::optional<std::string> RejectedComments;
     // TMPDIR; empty (unset, set to nothing or no usable folder) for the
     // system's own folder.
     std::string TemporaryFolder;
@@ -86,6 +97,8 @@ std::string ProgressWarning(const TEnvironmentSettings& Settings);
 std::string CpuWarning(const TEnvironmentSettings& Settings);
 std::string QuotesWarning(const TEnvironmentSettings& Settings);
 std::string WidthWarning(const TEnvironmentSettings& Settings);
+std::string NumbersWarning(const TEnvironmentSettings& Settings);
+std::string CommentsWarning(const TEnvironmentSettings& Settings);
 std::string TemporaryFolderWarning(const TEnvironmentSettings& Settings);
 
 // The choices a run makes from its settings, each writing its warning on
@@ -106,6 +119,10 @@ TBlockStep ChooseBlockStep(const TEnvironmentSettings& Settings);
 bool ChooseQuotedValues(const TEnvironmentSettings& Settings);
 // What the column widths of the conversion count.
 TWidthRule ChooseWidthRule(const TEnvironmentSettings& Settings);
+// What makes a column of the conversion numeric.
+TNumberRule ChooseNumberRule(const TEnvironmentSettings& Settings);
+// The byte that begins the conversion's comment lines, or NoComment.
+unsigned ChooseCommentByte(const TEnvironmentSettings& Settings);
 // The folder of the copy of an input read once; empty for the system's own.
 std::string ChooseTemporaryFolder(const TEnvironmentSettings& Settings);
 } // namespace kolvanta

@@ -14,8 +14,10 @@
 namespace kolvanta {
 // How the scan meets the separator in blanks: never (Apart), as a byte that
 // follows others inside a blank (Follows: A0 ends a no-break space), or
-// as the first byte of one (Leads: C2 begins it).
-enum class TBlankMeet { Apart, Follows, Leads };
+// as the first byte of one (Leads: C2 begins it). ApartAtLineStarts is
+// Apart with every line's first byte looked at, as the two others look at
+// it, for comment lines; Apart looks at none.
+enum class TBlankMeet { Apart, ApartAtLineStarts, Follows, Leads };
 
 // Whether the piece end at window index Hit, the piece starting at At,
 // may be a separator inside a blank, so that FindTrailingBlanks must judge
@@ -23,6 +25,9 @@ enum class TBlankMeet { Apart, Follows, Leads };
 template <TBlankMeet Meet>
 inline bool MayStandInBlank(const TSeparatorInBlanks& InBlanks, const TWindowView& View,
                             std::size_t At, std::size_t Hit) {
+    if constexpr (Meet == TBlankMeet::ApartAtLineStarts) {
+        return false;
+    }
     if constexpr (Meet == TBlankMeet::Leads) {
         // The byte after a lead is a continuation byte, or lies past the
         // window.

@@ -7,11 +7,12 @@
 
 namespace kolvanta {
 bool PrepareScanner(TLineScanner& Scanner, const TByteSource& Source, std::uint64_t Limit,
-                    char Separator, std::size_t Capacity, TQuoting Quoting) {
+                    char Separator, std::size_t Capacity, TQuoting Quoting, unsigned Comment) {
     Scanner.Source = Source;
     Scanner.Limit = Limit;
     Scanner.Separator = Separator;
     Scanner.Quoting = Quoting;
+    Scanner.Comment = Comment;
     Scanner.BlankSeparator = IsAsciiBlank(static_cast<unsigned char>(Separator));
     Scanner.InBlanks = FindSeparatorInBlanks(Separator);
     Scanner.BlanksStopAt = 0;

@@ -32,6 +32,7 @@
 #include "bytes/ByteScan.h"
 #include "bytes/ByteSource.h"
 #include "table/BlanksAroundSeparator.h"
+#include "table/LineStart.h"
 #include "table/LongPiece.h"
 #include "table/LongValueText.h"
 #include "table/PlainPieces.h"
@@ -47,10 +48,12 @@
 
 namespace kolvanta {
 // Readies a scanner with a window of Capacity bytes (at least SmallestWindow),
-// reading quotes as Quoting says; false when its memory is refused.
+// reading quotes as Quoting says and leaving out the lines that begin with
+// Comment; false when its memory is refused.
 [[nodiscard]] bool PrepareScanner(TLineScanner& Scanner, const TByteSource& Source,
                                   std::uint64_t Limit, char Separator, std::size_t Capacity,
-                                  TQuoting Quoting = TQuoting::Framing);
+                                  TQuoting Quoting = TQuoting::Framing,
+                                  unsigned Comment = NoComment);
 
 // Gives back all the memory the scanner holds: its window, its room for
 // unquoted values and its bytes read beside the window. A scanner released
@@ -257,17 +260,39 @@ template <TBlankMeet Meet, TQuoting Quoting, BlockStep TStep, ScanSink TSink>
     To = To < Scanner.Limit ? To : Scanner.Limit;
     // A separator that is also a line end never separates.
     const bool Separates = !IsLineEnd(Scanner.Separator);
-    const TPlainScan PlainScan{Scanner.InBlanks, Scanner.BlankSeparator, To, MaxRecords};
+    const TPlainScan PlainScan{Scanner.InBlanks, Scanner.BlankSeparator, To, MaxRecords,
+                               Scanner.Comment};
     TWindowView View;
     std::size_t At = ViewAt<TStep>(Scanner, Pos, View);
     bool Ended = false;
     for (;;) {
         TLineValues Line;
+        // A comment line is passed over whole, as a blank line is.
+        bool Comment = false;
         if constexpr (Meet != TBlankMeet::Apart) {
-            At = SkipLineStartBlanks<TStep>(Scanner, View, At);
+            Comment =
+                View.Start + At < Scanner.Limit && IsCommentLine(Scanner.Comment, View.Bytes[At]);
+            if (Comment) {
+                const std::uint64_t Next =
+                    SkipCommentLine(Scanner, View.Start + At, Result.CtrlZAt);
+                Ended = Result.CtrlZAt != NoPosition;
+                At = ViewAt<TStep>(Scanner, Next, View);
+            }
+        }
+        // Where the line's opening blanks end, when they were passed over:
+        // its start was looked at before them.
+        std::uint64_t BlanksEnd = NoPosition;
+        if constexpr (Meet == TBlankMeet::Follows || Meet == TBlankMeet::Leads) {
+            if (!Comment) {
+                const std::uint64_t LineStart = View.Start + At;
+                At = SkipLineStartBlanks<TStep>(Scanner, View, At);
+                if (View.Start + At != LineStart) {
+                    BlanksEnd = View.Start + At;
+                }
+            }
         }
         bool LinesTaken = false;
-        for (;;) {
+        while (!Comment) {
             TPlainEnd Plain = TPlainEnd::Piece;
             const std::size_t Hit =
                 Separates
@@ -284,7 +309,19 @@ template <TBlankMeet Meet, TQuoting Quoting, BlockStep TStep, ScanSink TSink>
                                         ? Hit
                                         : TakeSlowPiece<Meet, Quoting, TStep>(
                                               Scanner, View, At, Hit, Line, Sink, Result);
-            if (End != LookAgain && !PassPieceEnd(View, End, Separates, At, Ended, Result)) {
+            if (End == LookAgain) {
+                if constexpr (Meet != TBlankMeet::Apart) {
+                    // The window now begins at the piece. Nothing of the line
+                    // is taken and no blanks passed over: the line begins
+                    // here, and its first byte is looked at as every line's.
+                    if (Scanner.Comment != NoComment && Line.Column == 0 &&
+                        Line.PendingBlank == 0 && View.Start + At != BlanksEnd) {
+                        break;
+                    }
+                }
+                continue;
+            }
+            if (!PassPieceEnd(View, End, Separates, At, Ended, Result)) {
                 break;
             }
         }
@@ -313,6 +350,10 @@ ScanQuotedKinds(TLineScanner& Scanner, std::uint64_t Pos, std::uint64_t To,
     if (Scanner.InBlanks.Inside) {
         return ScanLinesFrom<TBlankMeet::Follows, TQuoting::Csv, TStep>(Scanner, Pos, To,
                                                                         MaxRecords, Sink, Result);
+    }
+    if (Scanner.Comment != NoComment) {
+        return ScanLinesFrom<TBlankMeet::ApartAtLineStarts, TQuoting::Csv, TStep>(
+            Scanner, Pos, To, MaxRecords, Sink, Result);
     }
     return ScanLinesFrom<TBlankMeet::Apart, TQuoting::Csv, TStep>(Scanner, Pos, To, MaxRecords,
                                                                   Sink, Result);
@@ -352,6 +393,10 @@ template <ScanSink TSink, BlockStep TStep>
     }
     if (Scanner.InBlanks.Inside) {
         return detail::ScanLinesFrom<TBlankMeet::Follows, TQuoting::Framing, TStep>(
+            Scanner, Pos, To, MaxRecords, Sink, Result);
+    }
+    if (Scanner.Comment != NoComment) {
+        return detail::ScanLinesFrom<TBlankMeet::ApartAtLineStarts, TQuoting::Framing, TStep>(
             Scanner, Pos, To, MaxRecords, Sink, Result);
     }
     return detail::ScanLinesFrom<TBlankMeet::Apart, TQuoting::Framing, TStep>(

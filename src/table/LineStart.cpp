@@ -27,4 +27,14 @@ std::uint64_t FindLineStart(TLineScanner& Scanner, std::uint64_t From, std::uint
     }
     return NoPosition;
 }
+
+std::uint64_t SkipCommentLine(TLineScanner& Scanner, std::uint64_t LineStart,
+                              std::uint64_t& CtrlZAt) {
+    const std::uint64_t Next = FindLineStart(Scanner, LineStart + 1, Scanner.Limit, CtrlZAt);
+    if (Next != NoPosition) {
+        return Next;
+    }
+    // A line end as the input's last byte starts no line before the limit.
+    return CtrlZAt != NoPosition ? CtrlZAt : Scanner.Limit;
+}
 } // namespace kolvanta

@@ -7,6 +7,7 @@
 #pragma once
 #include "bytes/ByteScan.h"
 #include "table/BlanksAroundSeparator.h"
+#include "table/LineStart.h"
 #include "table/ScanSink.h"
 #include "table/ScanWindow.h"
 #include "table/ValueCleaner.h"
@@ -69,6 +70,8 @@ struct TPlainScan {
     // may be taken at most in all.
     std::uint64_t To;
     std::uint64_t MaxRecords;
+    // The comment byte (table/LineStart.h), or NoComment.
+    unsigned Comment;
 };
 
 // The pieces of a line from window index At on that need nothing but their
@@ -156,8 +159,12 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
         if (Here >= LinesEnd || Count >= MaxRecords) {
             break;
         }
-        if constexpr (Meet != TBlankMeet::Apart) {
-            if (!HasPlainStart(*Here)) {
+        if constexpr (Meet == TBlankMeet::ApartAtLineStarts) {
+            if (IsCommentLine(Scan.Comment, *Here)) {
+                break;
+            }
+        } else if constexpr (Meet != TBlankMeet::Apart) {
+            if (!HasPlainStart(*Here) || IsCommentLine(Scan.Comment, *Here)) {
                 break;
             }
         }

@@ -2,6 +2,7 @@
 
 #include "bytes/ByteScan.h"
 #include "table/BlankTrimmer.h"
+#include "table/LineStart.h"
 
 #include <algorithm>
 #include <bit>
@@ -167,12 +168,12 @@ const char* FindLastLineEnd(const char* Start, const char* Stop) {
 }
 } // namespace
 
-TQuoteTracker BuildQuoteTracker(char Separator) {
+TQuoteTracker BuildQuoteTracker(char Separator, unsigned Comment) {
     const TTrackerRules Rules{BlankPrefixes(), Separator, !IsLineEnd(Separator)};
     TQuoteTracker Tracker;
     Tracker.Separator = Separator;
     Tracker.Separates = Rules.Separates;
-    Tracker.StateCount = PartialStates + 2 * Rules.Prefixes.Count;
+    Tracker.StateCount = PartialStates + 2 * Rules.Prefixes.Count + (Comment != NoComment ? 1 : 0);
     for (unsigned Code = 0; Code < 256; ++Code) {
         const auto Byte = static_cast<char>(Code);
         SetStep(Tracker, LineBegun, Code, BlankStep(Rules, true, {}, Byte));
@@ -188,6 +189,13 @@ TQuoteTracker BuildQuoteTracker(char Separator) {
                     BlankStep(Rules, true, Pending, Byte));
             SetStep(Tracker, PartialState(Rules, false, Index), Code,
                     BlankStep(Rules, false, Pending, Byte));
+        }
+        if (Comment != NoComment) {
+            const TQuoteState InComment = CommentState(Tracker);
+            if (IsCommentLine(Comment, Byte)) {
+                SetStep(Tracker, LineBegun, Code, InComment);
+            }
+            SetStep(Tracker, InComment, Code, IsLineEnd(Byte) ? LineBegun | StartsLine : InComment);
         }
     }
     return Tracker;

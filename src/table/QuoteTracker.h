@@ -31,7 +31,9 @@ using TQuoteState = std::uint8_t;
 // after the closing quote of one that is (Unquoted). Inside one: Quoted,
 // and AfterQuote, a quote that closes the value unless another follows.
 // From PartialStates on, the states part-way into a blank of two or three
-// bytes: first those in a line's opening blanks, then those in a field's.
+// bytes: first those in a line's opening blanks, then those in a field's;
+// after them, with comment lines, the state in one (CommentState), where
+// only a line end counts.
 inline constexpr TQuoteState LineBegun = 0;
 inline constexpr TQuoteState LineBlanks = 1;
 inline constexpr TQuoteState FieldStart = 2;
@@ -58,8 +60,14 @@ struct TQuoteTracker {
     bool Separates = true;
 };
 
-// The tracker for Separator, its blanks judged by the trimming's own test.
-TQuoteTracker BuildQuoteTracker(char Separator);
+// The state in a comment line of a tracker that has one.
+inline TQuoteState CommentState(const TQuoteTracker& Tracker) {
+    return static_cast<TQuoteState>(Tracker.StateCount - 1);
+}
+
+// The tracker for Separator, its blanks judged by the trimming's own test,
+// and lines that begin a record with Comment (NoComment: none) left out.
+TQuoteTracker BuildQuoteTracker(char Separator, unsigned Comment = NoComment);
 
 // The state after Bytes from State, a byte at a time.
 TQuoteState FollowBytes(const TQuoteTracker& Tracker, TQuoteState State, std::string_view Bytes);

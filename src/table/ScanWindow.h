@@ -36,6 +36,10 @@ inline constexpr std::size_t AheadCapacity = std::size_t{64} << 10;
 // inside it included (Csv, table/QuotedScan.h).
 enum class TQuoting { Framing, Csv };
 
+// The byte that makes a line a comment when the line begins with it
+// (KOLVANTA_COMMENTS), or NoComment, which no byte equals.
+inline constexpr unsigned NoComment = 256;
+
 struct TLineScanner {
     TByteSource Source;
     // The input ends here: the source's size, or its first Ctrl-Z.
@@ -47,6 +51,8 @@ struct TLineScanner {
     // How the separator meets the blanks of two or three bytes.
     TSeparatorInBlanks InBlanks;
     TQuoting Quoting = TQuoting::Framing;
+    // Lines that begin with this byte are left out (table/LineStart.h).
+    unsigned Comment = NoComment;
     // The window's bytes, followed by WindowPadding zero bytes, so that the
     // last block of 64 can be tested whole.
     TMemoryBlock Buffer;

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kolvanta {
 namespace {
@@ -115,6 +116,39 @@ TEST(ScreenWidths, CountsLongValuesAcrossThePiecesTheyAreReadIn) {
              Row({Tokyo, "1"}) + Row({Grin + "  ", "2"})},
         },
         LongValueCuts);
+}
+
+// Lines with more bytes than terminal columns, in output buffers from too
+// small for one line to a few lines: a line begun whole grows past the
+// room left, moves to the buffer's front, or goes out in pieces once it is
+// longer than the buffer.
+TEST(ScreenWidths, GrowsLinesOfMoreBytesThanColumnsUpToTheBuffersEnd) {
+    // More bytes added than one step of blanks covers: 82 bytes in 2
+    // columns, and 106 in 26, whose line goes first and leaves its bytes in
+    // the buffer where the next line's blanks go. Built part by part, where
+    // GCC 12 warns falsely of the sums.
+    const std::string Marks = Repeat("\xCC\x81", 40);
+    std::string Accented = "e";
+    Accented += Marks;
+    Accented += 'z';
+    std::string Letters = "a";
+    Letters += Marks;
+    Letters += "bcdefghijklmnopqrstuvwxyz";
+    std::vector<TCut> Cuts;
+    for (std::size_t Buffer = 1; Buffer <= 128; ++Buffer) {
+        Cuts.push_back({DefaultChunkSize, DefaultChunkSize + WindowSlack, Buffer, 1});
+    }
+    ExpectOnScreen({{"values of every script in both columns",
+                     Zurich + ";1\nab;22\n" + Tokyo + Tokyo + ";" + EAcute + "\nx;444\n" + East +
+                         ";" + Kan + "\n",
+                     5,
+                     Row({Zurich + "  ", "  1"}) + Row({"ab      ", " 22"}) +
+                         Row({Tokyo + Tokyo, "  " + EAcute}) + Row({"x       ", "444"}) +
+                         Row({East + "      ", " " + Kan})},
+                    {"values of many combining marks far from the line's end",
+                     "ab;" + Letters + ";22\n" + Accented + ";x;1\n", 2,
+                     Row({"ab", Letters, "22"}) + Row({Accented, Trailed("x", 25), " 1"})}},
+                   Cuts);
 }
 
 // A table of ASCII text is the same whichever way widths count.

@@ -40,8 +40,8 @@ TEST(MakeColumn, KeepsWidthAndTypeApart) {
         {255, true},
         // Beyond 32 bits, and the widest a state holds.
         {(std::uint64_t{1} << 40) + 3, false},
-        {(std::uint64_t{1} << 63) - 1, true},
-        {(std::uint64_t{1} << 63) - 1, false},
+        {(std::uint64_t{1} << (64 - ColumnFlagBits)) - 1, true},
+        {(std::uint64_t{1} << (64 - ColumnFlagBits)) - 1, false},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(testing::Message() << "width " << Case.Width << ", numeric " << Case.Numeric);

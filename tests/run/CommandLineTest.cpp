@@ -181,6 +181,15 @@ TEST(ParseCommandLine, ReadsTheOptions) {
         {{"-S: "}, Valid, ' ', false},
         {{"-S:\t"}, Valid, '\t', false},
         {{"-S:7"}, Valid, '7', false},
+        {{"-S:\\t"}, Valid, '\t', false}, // backslash and t, as typed in quotes
+        {{"-s:\\T"}, Valid, '\t', false},
+        {{"-S:\\t", "-n"}, Valid, '\t', true},
+        {{"-S:\\"}, Valid, '\\', false}, // a backslash alone is still itself
+        {{"-S:t"}, Valid, 'T', false},   // what the shell leaves of a bare -S:\t
+        {{"-S:\\tt"}, Rejected, ';', false},
+        {{"-S:\\n"}, Rejected, ';', false},
+        {{"-S:\\\\t"}, Rejected, ';', false},
+        {{"-S:\\t", "-S:\t"}, Rejected, '\t', false},
         {{"-S:#", "-n"}, Valid, '#', true},
         {{"-n", "-S:#"}, Valid, '#', true},
         {{"-n"}, Valid, ';', true},

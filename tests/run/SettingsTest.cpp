@@ -223,6 +223,66 @@ TEST(ParseEnvironment, WidthKnowsDisplayAndBytes) {
     EXPECT_EQ(WidthWarning(ParseEnvironment({.Cpu = "display"})), "");
 }
 
+TEST(ParseEnvironment, NumbersKnowAnyEveryAndDecimal) {
+    const std::string NoneOf = "\" is none of any, every and decimal; one integer makes a column "
+                               "numeric, as without it.";
+    struct TCase {
+        std::optional<std::string> Text;
+        TNumberRule Numbers;
+        std::string Warning;
+    };
+    const TCase Cases[] = {
+        {std::nullopt, TNumberRule::Any, ""},
+        {"any", TNumberRule::Any, ""},
+        {"every", TNumberRule::Every, ""},
+        {"decimal", TNumberRule::Decimal, ""},
+        {"EVERY", TNumberRule::Any, "Warning: KOLVANTA_NUMBERS=\"EVERY" + NoneOf},
+        {"every ", TNumberRule::Any, "Warning: KOLVANTA_NUMBERS=\"every " + NoneOf},
+        {"all", TNumberRule::Any, "Warning: KOLVANTA_NUMBERS=\"all" + NoneOf},
+        {"", TNumberRule::Any, "Warning: KOLVANTA_NUMBERS=\"" + NoneOf},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text.value_or("(unset)"));
+        const TEnvironmentSettings Settings = ParseEnvironment({.Numbers = Case.Text});
+        EXPECT_EQ(Settings.Numbers, Case.Numbers);
+        EXPECT_EQ(NumbersWarning(Settings), Case.Warning);
+        EXPECT_EQ(CommentsWarning(Settings), "");
+        EXPECT_EQ(Settings.Comment, NoComment);
+    }
+    EXPECT_EQ(ParseEnvironment({.Width = "every"}).Numbers, TNumberRule::Any);
+}
+
+TEST(ParseEnvironment, CommentsTakeOneByteThatMayBeginALine) {
+    const std::string NotOne =
+        "\" is not one byte that may begin a line; no line is a comment, as without it.";
+    struct TCase {
+        std::optional<std::string> Text;
+        unsigned Comment;
+        std::string Warning;
+    };
+    const TCase Cases[] = {
+        {std::nullopt, NoComment, ""},
+        {"", NoComment, ""}, // set to nothing: none, as unset
+        {"#", '#', ""},
+        {";", ';', ""},
+        {" ", ' ', ""},
+        {"\"", '"', ""},
+        {"\xA7", 0xA7, ""}, // one byte of an 8-bit character set
+        {"##", NoComment, "Warning: KOLVANTA_COMMENTS=\"##" + NotOne},
+        {"\xC2\xA7", NoComment, "Warning: KOLVANTA_COMMENTS=\"\xC2\xA7" + NotOne},
+        {"\n", NoComment, "Warning: KOLVANTA_COMMENTS=\"\\n" + NotOne},
+        {"\r", NoComment, "Warning: KOLVANTA_COMMENTS=\"\\r" + NotOne},
+        {"\x1A", NoComment, "Warning: KOLVANTA_COMMENTS=\"\\x1A" + NotOne},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text.value_or("(unset)"));
+        const TEnvironmentSettings Settings = ParseEnvironment({.Comments = Case.Text});
+        EXPECT_EQ(Settings.Comment, Case.Comment);
+        EXPECT_EQ(CommentsWarning(Settings), Case.Warning);
+        EXPECT_EQ(NumbersWarning(Settings), "");
+    }
+}
+
 // A rejected value is shown on one line, and nothing in it reaches the
 // terminal as a control: C0 and C1 controls, DEL, the backslash and bytes
 // of no well-formed character are escaped; other characters stay.

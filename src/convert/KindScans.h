@@ -1,0 +1,37 @@
+// The measuring pass's scans under KOLVANTA_NUMBERS=every or decimal, with
+// the kinds' measures as their sinks, compiled here for every block step,
+// apart from the passes' other scans, as the display widths' are
+// (convert/ScreenScans.h), so that they change nothing of what the
+// compiler makes of those.
+#pragma once
+#include "bytes/ByteScan.h"
+#include "output/KindColumnMeasure.h"
+#include "table/LineScanner.h"
+
+#include <cstdint>
+
+namespace kolvanta {
+namespace detail {
+// ScanLines over [From, To) into the sink, every record up to the end;
+// defined in KindScans.cpp for the kinds' measures of both width rules.
+template <typename TStep, typename TSink>
+TScanResult ScanKindLinesIn(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
+                            bool AtLineStart, TSink& Sink);
+} // namespace detail
+
+#define KOLVANTA_KIND_SCANS(TStep)                                                                 \
+    extern template struct TCompiledFor<                                                           \
+        TStep, &detail::ScanKindLinesIn<TStep, TKindColumnMeasure<false>>>;                        \
+    extern template struct TCompiledFor<                                                           \
+        TStep, &detail::ScanKindLinesIn<TStep, TKindColumnMeasure<true>>>;
+KOLVANTA_EACH_BLOCK_STEP(KOLVANTA_KIND_SCANS)
+#undef KOLVANTA_KIND_SCANS
+
+// The scan of [From, To) into a kinds' measure with the block step TStep.
+template <typename TStep, bool Screen>
+inline TScanResult ScanKindLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
+                                 bool AtLineStart, TKindColumnMeasure<Screen>& Sink, TStep) {
+    return TCompiledFor<TStep, &detail::ScanKindLinesIn<TStep, TKindColumnMeasure<Screen>>>::Call(
+        Scanner, From, To, AtLineStart, Sink);
+}
+} // namespace kolvanta

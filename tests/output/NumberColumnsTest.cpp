@@ -1,0 +1,136 @@
+#include "output/NumberColumns.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace kolvanta {
+namespace {
+using testing_support::DescribeBytes;
+
+constexpr TDecimalMarks PointAndComma{true, true};
+
+// Value followed by the padding every value of the scans has, filled with
+// Follower, so that a test that reads past the value's end shows.
+TColumnState KindFollowedBy(const std::string& Value, char Follower, TDecimalMarks Marks) {
+    const std::string Padded = Value + std::string(IntegerPadding, Follower);
+    return ValueKind(std::string_view(Padded.data(), Value.size()), Marks);
+}
+
+const char* KindName(TColumnState Kind) {
+    switch (Kind) {
+    case IntegerSeen:
+        return "integer";
+    case DecimalSeen:
+        return "decimal";
+    case TextSeen:
+        return "text";
+    default:
+        return "none";
+    }
+}
+
+TEST(ValueKind, JudgesEachValueWhateverFollowsIt) {
+    struct TCase {
+        std::string Value;
+        TDecimalMarks Marks;
+        TColumnState Expected;
+    };
+    const TCase Cases[] = {
+        // Digits of every length the word and the 16-byte test take, and
+        // beyond them.
+        {"7", NoDecimals, IntegerSeen},
+        {"0", NoDecimals, IntegerSeen},
+        {"0042", NoDecimals, IntegerSeen},
+        {"12345678", NoDecimals, IntegerSeen},
+        {"123456789", NoDecimals, IntegerSeen},
+        {"1234567890123456", NoDecimals, IntegerSeen},
+        {"12345678901234567", NoDecimals, IntegerSeen},
+        {"99999999999999999999", NoDecimals, TextSeen}, // beyond the range
+        // The bytes on either side of the digits, and high bytes, anywhere
+        // in the word.
+        {"/", NoDecimals, TextSeen},
+        {":", NoDecimals, TextSeen},
+        {"1234567/", NoDecimals, TextSeen},
+        {"1234567:", NoDecimals, TextSeen},
+        {"\xb0"
+         "1",
+         NoDecimals, TextSeen},
+        {"1\x80", NoDecimals, TextSeen},
+        {"12\xc6", NoDecimals, TextSeen},
+        {"\xff", NoDecimals, TextSeen},
+        {"F4BD9E", NoDecimals, TextSeen},
+        // The other forms of the integer test.
+        {"-30", NoDecimals, IntegerSeen},
+        {"+5", NoDecimals, IntegerSeen},
+        {"-", NoDecimals, TextSeen},
+        {"$FF", NoDecimals, IntegerSeen},
+        {"0x1F", NoDecimals, IntegerSeen},
+        {"-9223372036854775808", NoDecimals, IntegerSeen},
+        {"-1234567890123456", NoDecimals, IntegerSeen},
+        {"+12345678901234567", NoDecimals, IntegerSeen},
+        {"-1234567890123456x", NoDecimals, TextSeen},
+        {"-12.5", PointAndComma, DecimalSeen},
+        {"-1.", PointAndComma, TextSeen},
+        {std::string("12\0ab", 5), NoDecimals, IntegerSeen}, // a zero byte ends the test
+        // Decimal numbers, with the marks read or not.
+        {"1.20", NoDecimals, TextSeen},
+        {"1.20", PointAndComma, DecimalSeen},
+        {"0.45", PointAndComma, DecimalSeen},
+        {"-0,5", PointAndComma, DecimalSeen},
+        {"-0,5", TDecimalMarks{true, false}, TextSeen},
+        {"1234567890123.45", PointAndComma, DecimalSeen},
+        {"12345678901234.567", PointAndComma, DecimalSeen},
+        {"1.", PointAndComma, TextSeen},
+        {".5", PointAndComma, TextSeen},
+        {"1.2.3", PointAndComma, TextSeen},
+        {"1.2x", PointAndComma, TextSeen},
+        {"2009-07-04", PointAndComma, TextSeen},
+    };
+    for (const TCase& Case : Cases) {
+        for (const char Follower : {'0', '9', '\0', 'x'}) {
+            EXPECT_STREQ(KindName(KindFollowedBy(Case.Value, Follower, Case.Marks)),
+                         KindName(Case.Expected))
+                << DescribeBytes(Case.Value) << " followed by "
+                << DescribeBytes(std::string(1, Follower));
+        }
+    }
+}
+
+// The kind by the integer test and the decimal test, each whole.
+TColumnState WholeValueKind(std::string_view Value, TDecimalMarks Marks) {
+    if (IsInteger(Value)) {
+        return IntegerSeen;
+    }
+    return IsDecimalNumber(Value, Marks) ? DecimalSeen : TextSeen;
+}
+
+// The quick test of 16 bytes gives what the whole tests give, for every
+// value of up to five bytes made of digits, marks, signs and bytes beside
+// them.
+TEST(ValueKind, AgreesWithTheWholeTests) {
+    const std::string Alphabet = std::string("019/:.,-x\x80", 10) + std::string(1, '\0');
+    std::string Value;
+    const auto Visit = [&](const auto& Self, std::size_t Length) -> void {
+        if (!Value.empty()) {
+            for (const TDecimalMarks Marks : {NoDecimals, PointAndComma}) {
+                const std::string Padded = Value + std::string(IntegerPadding, '5');
+                const std::string_view View(Padded.data(), Value.size());
+                ASSERT_EQ(ValueKind(View, Marks), WholeValueKind(View, Marks))
+                    << DescribeBytes(Value);
+            }
+        }
+        if (Length == 0) {
+            return;
+        }
+        for (const char Byte : Alphabet) {
+            Value.push_back(Byte);
+            Self(Self, Length - 1);
+            Value.pop_back();
+        }
+    };
+    Visit(Visit, 5);
+}
+} // namespace
+} // namespace kolvanta
