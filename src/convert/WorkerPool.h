@@ -16,13 +16,11 @@
 #include "convert/FailureLatch.h"
 #include "output/ColumnMeasure.h"
 #include "output/LineFormatter.h"
+#include "platform/Platform.h"
 #include "table/LineScanner.h"
 
 #include <concepts>
 #include <cstddef>
-#include <functional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace kolvanta {
@@ -97,6 +95,35 @@ template <WorkerPass TPass> void RunGuarded(TPass& Pass, TWorker& Worker, TBlock
     }
 }
 
+// What a helper thread runs: the pass on its worker with the step.
+template <WorkerPass TPass> struct THelperRun {
+    TPass* Pass = nullptr;
+    TWorker* Worker = nullptr;
+    TBlockStep Step = TBlockStep::Baseline;
+};
+template <WorkerPass TPass> void RunHelper(void* Context) {
+    const THelperRun<TPass>& Run = *static_cast<const THelperRun<TPass>*>(Context);
+    RunGuarded(*Run.Pass, *Run.Worker, Run.Step);
+}
+
+// The helper threads of a pass, every one joined, and its stack given
+// back, before the pass returns, however it returns.
+struct THelperThreads {
+    std::vector<platform::THelperThread> Threads;
+    std::size_t Started = 0;
+
+    explicit THelperThreads(std::size_t Count) : Threads(Count) {}
+    THelperThreads(const THelperThreads&) = delete;
+    THelperThreads& operator=(const THelperThreads&) = delete;
+    ~THelperThreads() { JoinAll(); }
+    void JoinAll() {
+        for (std::size_t Index = 0; Index < Started; ++Index) {
+            platform::JoinHelperThread(Threads[Index]);
+        }
+        Started = 0;
+    }
+};
+
 // Runs the pass on the first Count workers: the calling thread on the
 // first, a thread of its own each of the others that gets its memory and
 // can be started, until the first that cannot. The calling thread's memory
@@ -107,26 +134,21 @@ void RunWorkers(std::vector<TWorker>& Workers, std::size_t Count, TPass& Pass, T
         Pass.Fail(TPassFailure{TextResult::Ok, true});
         return;
     }
-    std::vector<std::thread> Threads;
-    Threads.reserve(Count);
+    std::vector<THelperRun<TPass>> Runs(Count);
+    THelperThreads Helpers(Count);
     for (std::size_t Index = 1; Index < Count; ++Index) {
         TWorker& Worker = Workers[Index];
-        if (!Pass.Acquire(Worker) || !platform::MayStartThread()) {
+        Runs[Index] = THelperRun<TPass>{&Pass, &Worker, Step};
+        if (!Pass.Acquire(Worker) || !platform::StartHelperThread(Helpers.Threads[Helpers.Started],
+                                                                  RunHelper<TPass>, &Runs[Index])) {
             ReleaseWorker(Worker);
             break;
         }
-        try {
-            Threads.emplace_back(RunGuarded<TPass>, std::ref(Pass), std::ref(Worker), Step);
-        } catch (const std::system_error&) {
-            ReleaseWorker(Worker);
-            break;
-        }
+        ++Helpers.Started;
     }
-    Pass.HelpersStarted(Threads.size());
+    Pass.HelpersStarted(Helpers.Started);
     RunGuarded(Pass, Workers[0], Step);
-    for (std::thread& Thread : Threads) {
-        Thread.join();
-    }
+    Helpers.JoinAll();
     for (std::size_t Index = 1; Index < Count; ++Index) {
         ReleaseWorker(Workers[Index]);
     }

@@ -25,7 +25,7 @@ enum class TPlatformCall : unsigned {
     Facts,     // QueryFileFacts
     Close,     // CloseFile
     FreeSpace, // QueryFreeSpace
-    Thread,    // MayStartThread
+    Thread,    // MayStartThread, asked by StartHelperThread
     Memory,    // TryAllocateBlock (bytes/MemoryBlock.h): memory that may be refused
 };
 inline constexpr std::size_t PlatformCallKinds = 15;

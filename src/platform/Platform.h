@@ -204,6 +204,29 @@ unsigned UsableProcessorCount();
 // FaultSeam.h). A refusal is taken like a thread that could not be started.
 bool MayStartThread();
 
+// A helper thread of a conversion and the stack it runs on, both started
+// here. The stack is this layer's own and is given back when the thread is
+// joined: a helper that has ended holds no address space, which a stack
+// the C library keeps for its next thread would.
+using THelperBody = void (*)(void* Context);
+struct THelperThread {
+    THelperBody Body = nullptr;
+    void* Context = nullptr;
+    std::uintptr_t Thread = 0;
+    void* Stack = nullptr;
+};
+
+// Runs Body(Context) on a new thread of a small stack, enough for a scan,
+// a failure report and an exception's unwinding; Thread stays where it is
+// until it is joined. False, and nothing started, when MayStartThread
+// refuses, when the stack's memory is refused or when the system starts no
+// thread.
+bool StartHelperThread(THelperThread& Thread, THelperBody Body, void* Context);
+
+// Waits for a thread StartHelperThread started to end, and gives back its
+// stack.
+void JoinHelperThread(THelperThread& Thread);
+
 // The value of the environment variable Name as UTF-8 text (on POSIX the
 // bytes as they are); nothing when it is not set, an empty text when it is
 // set to nothing. Only the run's settings read the environment, once.

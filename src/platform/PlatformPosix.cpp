@@ -15,9 +15,13 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <pthread.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <time.h>
@@ -187,8 +191,16 @@ void StopOnInterrupt(int Signal) {
 constexpr int Interrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The stack of a helper thread: its deepest call, a scan, a failure report
-// or an exception's unwinding, takes a few dozen KiB.
+// or an exception's unwinding, takes a few dozen KiB. The lowest page is
+// the guard that turns an overflow into a fault.
 constexpr std::size_t HelperStackSize = std::size_t{256} << 10;
+// From this size on a block has a mapping of its own.
+constexpr std::size_t MappedBlockSize = std::size_t{128} << 10;
+#if defined(MAP_STACK)
+constexpr int StackMapping = MAP_STACK;
+#else
+constexpr int StackMapping = 0;
+#endif
 
 // Catches the signal, unless the process was started with it ignored (a
 // background job of a shell), which it then keeps.
@@ -329,23 +341,16 @@ void FillClosedStandardDescriptors() {
         }
     }
 }
-// Every thread started from here on is a helper of a conversion, whose
-// work needs little stack. The C library keeps a finished thread's stack
-// for the next thread, so what a helper's stack takes of the address space
-// stays taken for the rest of the run, past the helper's end; with the
-// default of 8 MiB a step, a helper more under a higher limit could leave
-// the calling thread less than a lower limit did, once its column measures
-// grow after the helpers have stopped.
-void GiveThreadsSmallStacks() {
+
+// Every block of some size is mapped on its own and unmapped when freed,
+// whichever thread freed it: the C library would otherwise raise its
+// threshold to the largest block freed so far and keep later ones of that
+// size in its heap, where what a helper gave back stays taken, in pieces
+// the calling thread's next larger block cannot use.
+void GiveBackFreedBlocks() {
 #if defined(__GLIBC__)
-    pthread_attr_t Attributes;
-    if (pthread_attr_init(&Attributes) != 0) {
-        return;
-    }
-    if (pthread_attr_setstacksize(&Attributes, HelperStackSize) == 0) {
-        pthread_setattr_default_np(&Attributes);
-    }
-    pthread_attr_destroy(&Attributes);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(MappedBlockSize));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(MappedBlockSize));
 #endif
 }
 } // namespace
@@ -353,6 +358,7 @@ void GiveThreadsSmallStacks() {
 void StartProcess() {
     // Before anything else is opened.
     FillClosedStandardDescriptors();
+    GiveBackFreedBlocks();
     // A write to a closed pipe, or past the file size limit, must come back
     // as a failed write that the stream reports, not kill the process.
     std::signal(SIGPIPE, SIG_IGN);
@@ -360,7 +366,6 @@ void StartProcess() {
     for (const int Signal : Interrupts) {
         CatchInterrupt(Signal);
     }
-    GiveThreadsSmallStacks();
     if (setlocale(LC_CTYPE, "") != nullptr) {
         const char* Charset = nl_langinfo(CODESET);
         if (Charset != nullptr && !IsPlainCharset(Charset)) {
@@ -727,6 +732,59 @@ unsigned UsableProcessorCount() {
 bool MayStartThread() {
     int Error = 0;
     return !FaultStrikes(TPlatformCall::Thread, Error);
+}
+
+static_assert(sizeof(pthread_t) <= sizeof(std::uintptr_t));
+
+namespace {
+void* RunHelperBody(void* Start) {
+    const THelperThread& Thread = *static_cast<const THelperThread*>(Start);
+    Thread.Body(Thread.Context);
+    return nullptr;
+}
+
+pthread_t SystemThread(const THelperThread& Thread) {
+    pthread_t Id{};
+    std::memcpy(&Id, &Thread.Thread, sizeof Id);
+    return Id;
+}
+} // namespace
+
+bool StartHelperThread(THelperThread& Thread, THelperBody Body, void* Context) {
+    if (!MayStartThread()) {
+        return false;
+    }
+    void* const Stack = mmap(nullptr, HelperStackSize, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | StackMapping, -1, 0);
+    if (Stack == MAP_FAILED) {
+        return false;
+    }
+    Thread = THelperThread{Body, Context, 0, Stack};
+    const long PageSize = sysconf(_SC_PAGESIZE);
+    bool Started = false;
+    pthread_attr_t Attributes;
+    if (PageSize > 0 && mprotect(Stack, static_cast<std::size_t>(PageSize), PROT_NONE) == 0 &&
+        pthread_attr_init(&Attributes) == 0) {
+        pthread_t Id{};
+        Started = pthread_attr_setstack(&Attributes, Stack, HelperStackSize) == 0 &&
+                  pthread_create(&Id, &Attributes, RunHelperBody, &Thread) == 0;
+        pthread_attr_destroy(&Attributes);
+        std::memcpy(&Thread.Thread, &Id, sizeof Id);
+    }
+    if (!Started) {
+        munmap(Stack, HelperStackSize);
+        Thread = THelperThread{};
+    }
+    return Started;
+}
+
+void JoinHelperThread(THelperThread& Thread) {
+    if (Thread.Stack == nullptr) {
+        return;
+    }
+    pthread_join(SystemThread(Thread), nullptr);
+    munmap(Thread.Stack, HelperStackSize);
+    Thread = THelperThread{};
 }
 
 std::optional<std::string> ReadEnvironmentVariable(std::string_view Name) {

@@ -726,6 +726,43 @@ bool MayStartThread() {
     return !FaultStrikes(TPlatformCall::Thread, Error);
 }
 
+namespace {
+// The stack a helper reserves; the system gives it back when the thread
+// ends.
+constexpr std::size_t HelperStackSize = std::size_t{256} << 10;
+
+DWORD WINAPI RunHelperBody(void* Start) {
+    const THelperThread& Thread = *static_cast<const THelperThread*>(Start);
+    Thread.Body(Thread.Context);
+    return 0;
+}
+} // namespace
+
+bool StartHelperThread(THelperThread& Thread, THelperBody Body, void* Context) {
+    if (!MayStartThread()) {
+        return false;
+    }
+    Thread = THelperThread{Body, Context, 0, nullptr};
+    const HANDLE Started = CreateThread(nullptr, HelperStackSize, RunHelperBody, &Thread,
+                                        STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (Started == nullptr) {
+        Thread = THelperThread{};
+        return false;
+    }
+    Thread.Thread = reinterpret_cast<std::uintptr_t>(Started);
+    return true;
+}
+
+void JoinHelperThread(THelperThread& Thread) {
+    if (Thread.Thread == 0) {
+        return;
+    }
+    const HANDLE Started = reinterpret_cast<HANDLE>(Thread.Thread);
+    WaitForSingleObject(Started, INFINITE);
+    CloseHandle(Started);
+    Thread = THelperThread{};
+}
+
 std::optional<std::string> ReadEnvironmentVariable(std::string_view Name) {
     std::wstring WideName;
     DecodeUtf8(Name, WideName);

@@ -10,7 +10,9 @@
 # and on 2, 4 and 8 threads, with quoted values kept whole too, of
 #   many-columns  a table of 11 MB whose 16 records have 250 000 values, so
 #            that the calling thread's measures still grow by 2 MB once
-#            the helpers have stopped (up to a ceiling of 64 MiB, where
+#            the helpers have stopped, out of what the helpers gave back:
+#            their stacks and every block they freed, which only a process
+#            that unmaps them has again (up to a ceiling of 64 MiB, where
 #            eight threads have all their memory)
 # From the lowest limit at which the loader starts the program (below it the
 # loader itself gives up with status 127) up to 128 MiB, well above the limit

@@ -105,6 +105,22 @@ TEST_F(FaultSeam, CountsOverAllThreads) {
     EXPECT_EQ(CallsMade(TPlatformCall::Thread), 4000u);
 }
 
+// A helper thread whose start is refused is not started: its body never
+// runs, and the next start goes ahead.
+TEST_F(FaultSeam, RefusesTheStartOfAHelperThread) {
+    ArmFault(TPlatformCall::Thread, 1, 0);
+    std::atomic<int> Runs{0};
+    const THelperBody CountRun = [](void* Context) { ++*static_cast<std::atomic<int>*>(Context); };
+    THelperThread Refused;
+    EXPECT_FALSE(StartHelperThread(Refused, CountRun, &Runs));
+    JoinHelperThread(Refused);
+    EXPECT_EQ(Runs.load(), 0);
+    THelperThread Started;
+    ASSERT_TRUE(StartHelperThread(Started, CountRun, &Runs));
+    JoinHelperThread(Started);
+    EXPECT_EQ(Runs.load(), 1);
+}
+
 TEST_F(FaultSeam, ArmsWhatTheRequestNames) {
     struct TCase {
         std::string_view Request;
