@@ -53,11 +53,34 @@ TColumnState OtherValueKind(std::string_view Value, TDecimalMarks Marks);
 // The kind of a non-empty value: IntegerSeen, DecimalSeen or TextSeen.
 // IntegerPadding readable bytes must follow it, as they do every value of
 // the scans (IsPaddedInteger).
-// Most numbers of a table are judged here without a call: up to 8 digits
-// in one word, and values that start with a digit from 1 to 9 and fit in
-// 16 bytes by one test of 16 bytes: where their digits stop, and whether
-// only digits follow a decimal mark there.
+// Most numbers of a table are judged here without a call, by one test of
+// 16 bytes where the value fits in them: where its digits stop, which
+// decides an integer, and for a value that starts with a digit from 1 to 9
+// a second test from the byte after a decimal mark there: whether only
+// digits follow it. Without SSE2, up to 8 digits are judged in one word.
 inline TColumnState ValueKind(std::string_view Value, TDecimalMarks Marks) {
+#if defined(__SSE2__)
+    if (Value.size() <= 16) {
+        // Up to 16 digits are within range whatever they start with.
+        const auto Leading = static_cast<std::size_t>(std::countr_one(DigitMask16(Value.data())));
+        if (Leading >= Value.size()) {
+            return IntegerSeen;
+        }
+        const auto First = static_cast<unsigned char>(Value.front());
+        const char Mark = Value[Leading];
+        if (First >= '1' && First <= '9' && Mark != 0) {
+            // Digits up to the value's end after the mark, and one at least:
+            // a test of the 16 bytes from there, which the padding after
+            // the value holds, instead of keeping the first mask.
+            const std::size_t After = Value.size() - Leading - 1;
+            const bool Decimal =
+                ((Mark == '.' && Marks.Point) || (Mark == ',' && Marks.Comma)) && After > 0 &&
+                static_cast<std::size_t>(
+                    std::countr_one(DigitMask16(Value.data() + Leading + 1))) >= After;
+            return Decimal ? DecimalSeen : TextSeen;
+        }
+    }
+#else
     if (std::endian::native == std::endian::little && Value.size() <= 8) {
         // Up to 8 digits, judged in a word: a byte is a digit when neither
         // adding 46 nor taking 30 (hex) sets its top bit. A carry or borrow
@@ -69,24 +92,6 @@ inline TColumnState ValueKind(std::string_view Value, TDecimalMarks Marks) {
         const unsigned Beyond = (0 - static_cast<unsigned>(Value.size()) * 8) & 63;
         if (((Tops & 0x8080808080808080) << Beyond) == 0) {
             return IntegerSeen;
-        }
-    }
-#if defined(__SSE2__)
-    const auto First = static_cast<unsigned char>(Value.front());
-    if (First >= '1' && First <= '9' && Value.size() <= 16) {
-        const unsigned Mask = DigitMask16(Value.data());
-        const auto Leading = static_cast<std::size_t>(std::countr_one(Mask));
-        if (Leading >= Value.size()) {
-            return IntegerSeen;
-        }
-        const char Mark = Value[Leading];
-        if (Mark != 0) {
-            // Digits up to the value's end after the mark, and one at least.
-            const std::size_t After = Value.size() - Leading - 1;
-            const bool Decimal =
-                ((Mark == '.' && Marks.Point) || (Mark == ',' && Marks.Comma)) && After > 0 &&
-                static_cast<std::size_t>(std::countr_one(Mask >> (Leading + 1))) >= After;
-            return Decimal ? DecimalSeen : TextSeen;
         }
     }
 #endif

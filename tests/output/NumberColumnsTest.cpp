@@ -48,6 +48,11 @@ TEST(ValueKind, JudgesEachValueWhateverFollowsIt) {
         {"1234567890123456", NoDecimals, IntegerSeen},
         {"12345678901234567", NoDecimals, IntegerSeen},
         {"99999999999999999999", NoDecimals, TextSeen}, // beyond the range
+        // Leading zeros past the word, up to the 16 bytes and beyond.
+        {"0123456789", NoDecimals, IntegerSeen},
+        {"0000000000000042", NoDecimals, IntegerSeen},
+        {"00000000000000042", NoDecimals, IntegerSeen},
+        {"012345678x", NoDecimals, TextSeen},
         // The bytes on either side of the digits, and high bytes, anywhere
         // in the word.
         {"/", NoDecimals, TextSeen},
@@ -82,6 +87,11 @@ TEST(ValueKind, JudgesEachValueWhateverFollowsIt) {
         {"-0,5", TDecimalMarks{true, false}, TextSeen},
         {"1234567890123.45", PointAndComma, DecimalSeen},
         {"12345678901234.567", PointAndComma, DecimalSeen},
+        // Digits after the mark up to the 16th byte, or not quite.
+        {"1.23456789012345", PointAndComma, DecimalSeen},
+        {"1.2345678901234x", PointAndComma, TextSeen},
+        {"123456789012345,", PointAndComma, TextSeen},
+        {"0123456789.5", PointAndComma, DecimalSeen},
         {"1.", PointAndComma, TextSeen},
         {".5", PointAndComma, TextSeen},
         {"1.2.3", PointAndComma, TextSeen},
