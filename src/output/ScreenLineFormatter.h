@@ -145,14 +145,32 @@ struct TScreenFormatterCursor {
     // The columns a value may go to: ColumnCount while a line is begun,
     // none otherwise.
     std::size_t Bound;
+    // The values of a run go forward through the same bytes, each followed
+    // by PlainValuePadding readable ones: the bytes from a value on up to
+    // here are known ASCII, and a value that ends by here is not looked at
+    // again. None to begin with.
+    std::uintptr_t AsciiEnd;
 
+    // Whether Value is all ASCII, for most values from what the values
+    // before it found.
+    bool IsAsciiValue(std::string_view Value) {
+        const auto Start = reinterpret_cast<std::uintptr_t>(Value.data());
+        if (Start + Value.size() <= AsciiEnd) [[likely]] {
+            return true;
+        }
+        if (Value.size() <= PlainValuePadding && IsAsciiSpan32(Value.data())) {
+            AsciiEnd = Start + PlainValuePadding;
+            return true;
+        }
+        return IsScannedAscii(Value);
+    }
     bool TakeValue(std::size_t ValueColumn, std::string_view Value) {
         if (ValueColumn >= Bound) {
             return false;
         }
         // An ASCII value takes as many columns as bytes: it goes in as the
         // bytes' formatter's cursor places it.
-        if (IsScannedAscii(Value)) [[likely]] {
+        if (IsAsciiValue(Value)) [[likely]] {
             PutPlainValueInLine(Columns, Cells, ValueColumn, Value);
             return true;
         }
@@ -190,9 +208,15 @@ struct TScreenFormatterCursor {
 
 inline TScreenFormatterCursor TScreenLineFormatter::PlainCursor() {
     const bool InPieces = InLine && Columns == nullptr;
-    TScreenFormatterCursor Cursor{
-        *this,   Cells, ColumnCount, LineBody, Buffer + Used, Buffer + (InPieces ? Used : Capacity),
-        Columns, 0};
+    TScreenFormatterCursor Cursor{*this,
+                                  Cells,
+                                  ColumnCount,
+                                  LineBody,
+                                  Buffer + Used,
+                                  Buffer + (InPieces ? Used : Capacity),
+                                  Columns,
+                                  0,
+                                  0};
     if (!InLine) {
         Cursor.StartLine();
     } else if (Columns != nullptr) {
