@@ -130,6 +130,20 @@ bool IsAscii(std::string_view Value);
 #endif
 }
 
+// Whether the 32 bytes at Bytes are all ASCII: two loads of sixteen, no
+// call.
+[[gnu::always_inline]] inline bool IsAsciiSpan32(const char* Bytes) {
+#if defined(__SSE2__)
+    const __m128i Low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes));
+    const __m128i High = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes + 16));
+    return _mm_movemask_epi8(_mm_or_si128(Low, High)) == 0;
+#else
+    std::uint64_t Words[4];
+    std::memcpy(Words, Bytes, sizeof Words);
+    return ((Words[0] | Words[1] | Words[2] | Words[3]) & 0x8080808080808080) == 0;
+#endif
+}
+
 // DisplayWidth with Run of a value that ScannedValueReach readable bytes
 // follow: only a value with a byte from 0x80 on is decoded, out of line.
 [[gnu::always_inline]] inline std::uint64_t ScannedValueWidth(std::string_view Value,

@@ -183,6 +183,18 @@ inline void PutValueInLine(char* Line, const TCellStart* Cells, std::size_t Valu
     CopyScannedValue(Line + At, Value);
 }
 
+// PutValueInLine for a value of the plain pieces' loop, in CopyPlainValue's
+// moves.
+[[gnu::always_inline]] inline void PutPlainValueInLine(char* Line, const TCellStart* Cells,
+                                                       std::size_t ValueColumn,
+                                                       std::string_view Value) {
+    std::uint64_t At = 0;
+    if (!PlaceValue(Cells, ValueColumn, Value.size(), At)) {
+        ThrowChanged();
+    }
+    CopyPlainValue(Line + At, Value);
+}
+
 // Writes the line break of a whole line whose body is Body bytes; returns
 // the line's length.
 inline std::size_t EndWholeLine(char* Line, std::uint64_t Body) {
@@ -217,11 +229,7 @@ struct TFormatterCursor {
         if (ValueColumn >= Bound) {
             return false;
         }
-        std::uint64_t At = 0;
-        if (!PlaceValue(Cells, ValueColumn, Value.size(), At)) {
-            ThrowChanged();
-        }
-        CopyPlainValue(Line + At, Value);
+        PutPlainValueInLine(Line, Cells, ValueColumn, Value);
         return true;
     }
     bool EndRecord(std::size_t ValueCount) {

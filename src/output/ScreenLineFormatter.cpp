@@ -106,6 +106,13 @@ void PutScreenBytes(TScreenLineFormatter& Screen, const char* Bytes, std::size_t
 }
 
 void FlushScreenFormatter(TScreenLineFormatter& Screen) {
+    // The plain pieces' cursor begins the next line when one ends; no value
+    // comes between a value of a whole line and its end that hands the
+    // buffer on.
+    if (Screen.Columns != nullptr) {
+        Screen.Columns = nullptr;
+        Screen.InLine = false;
+    }
     if (Screen.Used > 0) {
         Screen.Output->TakeLines(Screen.Buffer, Screen.Used);
         Screen.Used = 0;

@@ -80,7 +80,9 @@ struct TScreenLineFormatter {
 void PutScreenBlanks(TScreenLineFormatter& Screen, std::uint64_t Count);
 void PutScreenBytes(TScreenLineFormatter& Screen, const char* Bytes, std::size_t Size);
 
-// Hands on what waits in the buffer, between two lines.
+// Hands on what waits in the buffer, between two lines; a whole line begun
+// there and holding nothing yet is dropped, to be begun again where the
+// buffer starts anew.
 void FlushScreenFormatter(TScreenLineFormatter& Screen);
 
 // TakeValue for a value of Width columns, placed At in its line, that does
@@ -121,9 +123,13 @@ void TakeScreenValueApart(TScreenLineFormatter& Screen, std::uint64_t At, std::s
 // The screen formatter as a run of values and records that each fit in a
 // line whole in the buffer sees it, copied out so that it stays in
 // registers while value bytes are stored in the buffer, as the bytes'
-// formatter's cursor does (TFormatterCursor). A value or a record end that
-// needs more (the buffer handed on, a line in pieces, a changed input) is
-// refused, for TakeValue or EndRecord.
+// formatter's cursor does (TFormatterCursor), and like it begins a line
+// when the cursor is made and when the line before it ends, where it fits
+// in the room left, so that an ASCII value only checks its column. A value
+// or a record end that needs more (the buffer handed on, a line in pieces,
+// a changed input) is refused, for TakeValue or EndRecord. A line begun that
+// no value or record end reaches is dropped when the buffer is handed on
+// (FlushScreenFormatter).
 struct TScreenFormatterCursor {
     TScreenLineFormatter& Screen;
     const TCellStart* Cells;
@@ -136,18 +142,36 @@ struct TScreenFormatterCursor {
     const char* Limit;
     // The columns of the whole line begun at Next, or null.
     char* Columns;
+    // The columns a value may go to: ColumnCount while a line is begun,
+    // none otherwise.
+    std::size_t Bound;
+    // The values of a run go forward through the same bytes, each followed
+    // by PlainValuePadding readable ones: the bytes from a value on up to
+    // here are known ASCII, and a value that ends by here is not looked at
+    // again. None to begin with.
+    std::uintptr_t AsciiEnd;
 
-    bool TakeValue(std::size_t ValueColumn, std::string_view Value) {
-        if (Columns == nullptr && !StartLine()) {
-            return false;
+    // Whether Value is all ASCII, for most values from what the values
+    // before it found.
+    bool IsAsciiValue(std::string_view Value) {
+        const auto Start = reinterpret_cast<std::uintptr_t>(Value.data());
+        if (Start + Value.size() <= AsciiEnd) [[likely]] {
+            return true;
         }
-        if (ValueColumn >= ColumnCount) {
+        if (Value.size() <= PlainValuePadding && IsAsciiSpan32(Value.data())) {
+            AsciiEnd = Start + PlainValuePadding;
+            return true;
+        }
+        return IsScannedAscii(Value);
+    }
+    bool TakeValue(std::size_t ValueColumn, std::string_view Value) {
+        if (ValueColumn >= Bound) {
             return false;
         }
         // An ASCII value takes as many columns as bytes: it goes in as the
-        // bytes' formatter places it.
-        if (IsScannedAscii(Value)) [[likely]] {
-            PutValueInLine(Columns, Cells, ValueColumn, Value);
+        // bytes' formatter's cursor places it.
+        if (IsAsciiValue(Value)) [[likely]] {
+            PutPlainValueInLine(Columns, Cells, ValueColumn, Value);
             return true;
         }
         const std::uint64_t Width = MixedDisplayWidth(Value, Screen.Run);
@@ -158,17 +182,17 @@ struct TScreenFormatterCursor {
         return PutScreenValueInLine(Columns, Limit, LineBody, At, Value, Width);
     }
     bool EndRecord(std::size_t ValueCount) {
-        if ((Columns == nullptr && !StartLine()) || ValueCount > ColumnCount) {
+        if (Columns == nullptr || ValueCount > ColumnCount) {
             return false;
         }
         Next = Columns + EndWholeLine(Columns, LineBody);
-        Columns = nullptr;
+        StartLine();
         return true;
     }
     // Begins a line whole in the buffer, where the room left holds it.
-    bool StartLine() {
+    void StartLine() {
         Columns = BlankWholeLine(Next, static_cast<std::size_t>(Limit - Next), 0, LineBody);
-        return Columns != nullptr;
+        Bound = Columns != nullptr ? ColumnCount : 0;
     }
     void Close() {
         // A line in pieces is still the formatter's; any other line is the
@@ -184,9 +208,21 @@ struct TScreenFormatterCursor {
 
 inline TScreenFormatterCursor TScreenLineFormatter::PlainCursor() {
     const bool InPieces = InLine && Columns == nullptr;
-    return {*this,    Cells,         ColumnCount,
-            LineBody, Buffer + Used, Buffer + (InPieces ? Used : Capacity),
-            Columns};
+    TScreenFormatterCursor Cursor{*this,
+                                  Cells,
+                                  ColumnCount,
+                                  LineBody,
+                                  Buffer + Used,
+                                  Buffer + (InPieces ? Used : Capacity),
+                                  Columns,
+                                  0,
+                                  0};
+    if (!InLine) {
+        Cursor.StartLine();
+    } else if (Columns != nullptr) {
+        Cursor.Bound = ColumnCount;
+    }
+    return Cursor;
 }
 static_assert(PlainPieceCursor<TScreenFormatterCursor>);
 static_assert(ScanSink<TScreenLineFormatter>);

@@ -352,5 +352,19 @@ TEST(DisplayWidth, CountsAScannedValueByItsOwnBytesOnly) {
         }
     }
 }
+
+TEST(DisplayWidth, TellsA32ByteSpanAsciiByEveryByte) {
+    // A byte from 0x80 on at each place of the span, and just after it.
+    std::string Bytes(33, 'a');
+    EXPECT_TRUE(IsAsciiSpan32(Bytes.data()));
+    for (std::size_t High = 0; High <= 32; ++High) {
+        for (const char Byte : {'\x80', '\xFF'}) {
+            std::string Marked = Bytes;
+            Marked[High] = Byte;
+            EXPECT_EQ(IsAsciiSpan32(Marked.data()), High == 32)
+                << "byte " << DescribeBytes(std::string_view(&Byte, 1)) << " at " << High;
+        }
+    }
+}
 } // namespace
 } // namespace kolvanta
