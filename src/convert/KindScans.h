@@ -11,19 +11,9 @@
 #include <cstdint>
 
 namespace kolvanta {
-namespace detail {
-// ScanLines over [From, To) into the sink, every record up to the end;
-// defined in KindScans.cpp for the kinds' measures of both width rules.
-template <typename TStep, typename TSink>
-TScanResult ScanKindLinesIn(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
-                            bool AtLineStart, TSink& Sink);
-} // namespace detail
-
 #define KOLVANTA_KIND_SCANS(TStep)                                                                 \
-    extern template struct TCompiledFor<                                                           \
-        TStep, &detail::ScanKindLinesIn<TStep, TKindColumnMeasure<false>>>;                        \
-    extern template struct TCompiledFor<                                                           \
-        TStep, &detail::ScanKindLinesIn<TStep, TKindColumnMeasure<true>>>;
+    extern template struct TCompiledFor<TStep, &ScanLinesToEnd<TStep, TKindColumnMeasure<false>>>; \
+    extern template struct TCompiledFor<TStep, &ScanLinesToEnd<TStep, TKindColumnMeasure<true>>>;
 KOLVANTA_EACH_BLOCK_STEP(KOLVANTA_KIND_SCANS)
 #undef KOLVANTA_KIND_SCANS
 
@@ -31,7 +21,7 @@ KOLVANTA_EACH_BLOCK_STEP(KOLVANTA_KIND_SCANS)
 template <typename TStep, bool Screen>
 inline TScanResult ScanKindLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
                                  bool AtLineStart, TKindColumnMeasure<Screen>& Sink, TStep) {
-    return TCompiledFor<TStep, &detail::ScanKindLinesIn<TStep, TKindColumnMeasure<Screen>>>::Call(
+    return TCompiledFor<TStep, &ScanLinesToEnd<TStep, TKindColumnMeasure<Screen>>>::Call(
         Scanner, From, To, AtLineStart, Sink);
 }
 } // namespace kolvanta

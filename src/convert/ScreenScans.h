@@ -14,19 +14,9 @@
 #include <cstdint>
 
 namespace kolvanta {
-namespace detail {
-// ScanLines over [From, To) into the sink, every record up to the end;
-// defined in ScreenScans.cpp for the two screen sinks.
-template <typename TStep, typename TSink>
-TScanResult ScanScreenLinesIn(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
-                              bool AtLineStart, TSink& Sink);
-} // namespace detail
-
 #define KOLVANTA_SCREEN_SCANS(TStep)                                                               \
-    extern template struct TCompiledFor<TStep,                                                     \
-                                        &detail::ScanScreenLinesIn<TStep, TScreenColumnMeasure>>;  \
-    extern template struct TCompiledFor<TStep,                                                     \
-                                        &detail::ScanScreenLinesIn<TStep, TScreenLineFormatter>>;
+    extern template struct TCompiledFor<TStep, &ScanLinesToEnd<TStep, TScreenColumnMeasure>>;      \
+    extern template struct TCompiledFor<TStep, &ScanLinesToEnd<TStep, TScreenLineFormatter>>;
 KOLVANTA_EACH_BLOCK_STEP(KOLVANTA_SCREEN_SCANS)
 #undef KOLVANTA_SCREEN_SCANS
 
@@ -35,7 +25,7 @@ template <typename TStep, typename TSink>
 requires std::same_as<TSink, TScreenColumnMeasure> || std::same_as<TSink, TScreenLineFormatter>
 inline TScanResult ScanScreenLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
                                    bool AtLineStart, TSink& Sink, TStep) {
-    return TCompiledFor<TStep, &detail::ScanScreenLinesIn<TStep, TSink>>::Call(Scanner, From, To,
-                                                                               AtLineStart, Sink);
+    return TCompiledFor<TStep, &ScanLinesToEnd<TStep, TSink>>::Call(Scanner, From, To, AtLineStart,
+                                                                    Sink);
 }
 } // namespace kolvanta

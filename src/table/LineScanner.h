@@ -402,4 +402,14 @@ template <ScanSink TSink, BlockStep TStep>
     return detail::ScanLinesFrom<TBlankMeet::Apart, TQuoting::Framing, TStep>(
         Scanner, Pos, To, MaxRecords, Sink, Result);
 }
+
+// ScanLines over [From, To), every record up to the end: the body of the
+// scans that units of their own compile for every block step
+// (convert/ScreenScans, convert/KindScans).
+template <typename TStep, typename TSink>
+[[gnu::always_inline]] inline TScanResult ScanLinesToEnd(TLineScanner& Scanner, std::uint64_t From,
+                                                         std::uint64_t To, bool AtLineStart,
+                                                         TSink& Sink) {
+    return ScanLines(Scanner, From, To, AtLineStart, NoPosition, Sink, TStep{});
+}
 } // namespace kolvanta
