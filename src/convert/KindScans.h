@@ -12,16 +12,23 @@
 
 namespace kolvanta {
 #define KOLVANTA_KIND_SCANS(TStep)                                                                 \
-    extern template struct TCompiledFor<TStep, &ScanLinesToEnd<TStep, TKindColumnMeasure<false>>>; \
-    extern template struct TCompiledFor<TStep, &ScanLinesToEnd<TStep, TKindColumnMeasure<true>>>;
+    extern template struct TCompiledFor<TStep,                                                     \
+                                        &ScanLinesToEnd<TStep, TKindColumnMeasure<false, false>>>; \
+    extern template struct TCompiledFor<TStep,                                                     \
+                                        &ScanLinesToEnd<TStep, TKindColumnMeasure<false, true>>>;  \
+    extern template struct TCompiledFor<TStep,                                                     \
+                                        &ScanLinesToEnd<TStep, TKindColumnMeasure<true, false>>>;  \
+    extern template struct TCompiledFor<TStep,                                                     \
+                                        &ScanLinesToEnd<TStep, TKindColumnMeasure<true, true>>>;
 KOLVANTA_EACH_BLOCK_STEP(KOLVANTA_KIND_SCANS)
 #undef KOLVANTA_KIND_SCANS
 
 // The scan of [From, To) into a kinds' measure with the block step TStep.
-template <typename TStep, bool Screen>
+template <typename TStep, bool Screen, bool Decimals>
 inline TScanResult ScanKindLines(TLineScanner& Scanner, std::uint64_t From, std::uint64_t To,
-                                 bool AtLineStart, TKindColumnMeasure<Screen>& Sink, TStep) {
-    return TCompiledFor<TStep, &ScanLinesToEnd<TStep, TKindColumnMeasure<Screen>>>::Call(
+                                 bool AtLineStart, TKindColumnMeasure<Screen, Decimals>& Sink,
+                                 TStep) {
+    return TCompiledFor<TStep, &ScanLinesToEnd<TStep, TKindColumnMeasure<Screen, Decimals>>>::Call(
         Scanner, From, To, AtLineStart, Sink);
 }
 } // namespace kolvanta

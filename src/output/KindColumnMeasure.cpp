@@ -9,7 +9,7 @@ void MeasureLongValueKind(TColumnState& Column, TLongValueText& Text, bool Scree
     TKeptValue Kept;
     WidenColumn(Column, ReadLongValue(Text, Screen, Keep, Kept));
     if (Keep && Kept.Whole) {
-        NoteValueKind(Column, Kept.Value(), *Marks);
+        NoteValueKind<true>(Column, Kept.Value(), *Marks);
     } else if (Keep) {
         // Too long for a number: text.
         Column |= TextSeen;

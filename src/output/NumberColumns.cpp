@@ -1,6 +1,13 @@
 #include "output/NumberColumns.h"
 
 namespace kolvanta {
+#if defined(__SSE2__)
+const char SixteenZeros[16] = {'0', '0', '0', '0', '0', '0', '0', '0',
+                               '0', '0', '0', '0', '0', '0', '0', '0'};
+const char SixteenAboveNine[16] = {118, 118, 118, 118, 118, 118, 118, 118,
+                                   118, 118, 118, 118, 118, 118, 118, 118};
+#endif
+
 TDecimalMarks DecimalMarksFor(TNumberRule Rule, char Separator) {
     if (Rule != TNumberRule::Decimal) {
         return NoDecimals;
@@ -46,6 +53,10 @@ TColumnState OtherValueKind(std::string_view Value, TDecimalMarks Marks) {
         return IntegerSeen;
     }
     return IsDecimalNumber(Value, Marks) ? DecimalSeen : TextSeen;
+}
+
+void NoteOtherValueKind(TColumnState& Column, std::string_view Value, TDecimalMarks Marks) {
+    Column |= OtherValueKind(Value, Marks);
 }
 
 void DecideNumericColumns(TColumnList& Columns, TNumberRule Rule) {
