@@ -79,19 +79,31 @@ inline unsigned NotDigitsOf(std::string_view Value) {
     return NotDigitMask16(Value.data()) & ((1U << Value.size()) - 1);
 }
 
+// Whether a value of 1 to 16 bytes whose only byte that is no digit is its
+// first (Others, as NotDigitsOf has them, is 1) is a sign and digits: an
+// integer, up to 15 digits being within range.
+inline bool IsShortSignedInteger(std::string_view Value, unsigned Others) {
+    return Others == 1 && Value.size() > 1 && (Value.front() == '-' || Value.front() == '+');
+}
+
 // The kind of a value of 1 to 16 bytes with some byte that is no digit
 // (Others, as NotDigitsOf has them) where decimal numbers are read with
-// Marks, as far as its bytes tell it without the whole tests: a value that
-// starts with a digit from 1 to 9 is a decimal number when it has one byte
-// only that is no digit, a decimal mark before its last byte, and text
-// otherwise. Else 0.
+// Marks, as far as its bytes tell it without the whole tests, for a value
+// that starts with a digit: one whose digits stop at a point or a comma,
+// or one that starts with a digit from 1 to 9 (no base prefix can follow
+// it), is no integer, and a decimal number when that byte is its only one
+// that is no digit, a decimal mark before its last byte. Else 0.
 inline TColumnState ShortOtherKind(std::string_view Value, unsigned Others, TDecimalMarks Marks) {
-    const auto First = static_cast<unsigned char>(Value.front());
-    const char Mark = Value[static_cast<std::size_t>(std::countr_zero(Others))];
-    if (First < '1' || First > '9' || Mark == 0) {
+    if ((Others & 1) != 0) {
         return 0;
     }
-    const bool Decimal = ((Mark == '.' && Marks.Point) || (Mark == ',' && Marks.Comma)) &&
+    const char Mark = Value[static_cast<std::size_t>(std::countr_zero(Others))];
+    const bool Point = Mark == '.';
+    const bool Comma = Mark == ',';
+    if (!Point && !Comma && (Value.front() == '0' || Mark == 0)) {
+        return 0;
+    }
+    const bool Decimal = ((Point && Marks.Point) || (Comma && Marks.Comma)) &&
                          (Others & (Others - 1)) == 0 && Others < 1U << (Value.size() - 1);
     return Decimal ? DecimalSeen : TextSeen;
 }
@@ -123,7 +135,7 @@ inline TColumnState ValueKind(std::string_view Value, TDecimalMarks Marks) {
 #if defined(__SSE2__)
     if (Value.size() <= 16) {
         const unsigned Others = NotDigitsOf(Value);
-        if (Others == 0) {
+        if (Others == 0 || IsShortSignedInteger(Value, Others)) {
             return IntegerSeen;
         }
         if (Marks.Point || Marks.Comma) {
@@ -156,7 +168,7 @@ inline void NoteValueKind(TColumnState& Column, std::string_view Value, TDecimal
 #if defined(__SSE2__)
     if (Value.size() <= 16) {
         const unsigned Others = NotDigitsOf(Value);
-        if (Others == 0) {
+        if (Others == 0 || IsShortSignedInteger(Value, Others)) {
             Column |= IntegerSeen;
             return;
         }
