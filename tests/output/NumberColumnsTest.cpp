@@ -76,6 +76,12 @@ TEST(ValueKind, JudgesEachValueWhateverFollowsIt) {
         {"-1234567890123456", NoDecimals, IntegerSeen},
         {"+12345678901234567", NoDecimals, IntegerSeen},
         {"-1234567890123456x", NoDecimals, TextSeen},
+        {"-123456789012345", NoDecimals, IntegerSeen}, // a sign and 15 digits: 16 bytes
+        {"+0", NoDecimals, IntegerSeen},
+        {"-05", NoDecimals, IntegerSeen},
+        {"+", NoDecimals, TextSeen},
+        {"-12-", NoDecimals, TextSeen},
+        {"1-2", NoDecimals, TextSeen},
         {"-12.5", PointAndComma, DecimalSeen},
         {"-1.", PointAndComma, TextSeen},
         {std::string("12\0ab", 5), NoDecimals, IntegerSeen}, // a zero byte ends the test
@@ -92,6 +98,15 @@ TEST(ValueKind, JudgesEachValueWhateverFollowsIt) {
         {"1.2345678901234x", PointAndComma, TextSeen},
         {"123456789012345,", PointAndComma, TextSeen},
         {"0123456789.5", PointAndComma, DecimalSeen},
+        // A zero in front of a decimal mark, of another byte, or alone.
+        {"0,45", PointAndComma, DecimalSeen},
+        {"0,45", TDecimalMarks{true, false}, TextSeen},
+        {"00.5", PointAndComma, DecimalSeen},
+        {"0.", PointAndComma, TextSeen},
+        {"0.4.5", PointAndComma, TextSeen},
+        {"0x1F", PointAndComma, IntegerSeen},
+        {"0x.5", PointAndComma, TextSeen},
+        {"0-5", PointAndComma, TextSeen},
         {"1.", PointAndComma, TextSeen},
         {".5", PointAndComma, TextSeen},
         {"1.2.3", PointAndComma, TextSeen},
@@ -116,19 +131,34 @@ TColumnState WholeValueKind(std::string_view Value, TDecimalMarks Marks) {
     return IsDecimalNumber(Value, Marks) ? DecimalSeen : TextSeen;
 }
 
-// The quick test of 16 bytes gives what the whole tests give, for every
-// value of up to five bytes made of digits, marks, signs and bytes beside
-// them.
+// The kind a column notes for the value alone, through the measures' own
+// form of the tests for the rule the marks belong to.
+TColumnState NotedKind(std::string_view Value, TDecimalMarks Marks) {
+    TColumnState Column = MakeColumn(3, false);
+    if (Marks.Point || Marks.Comma) {
+        NoteValueKind<true>(Column, Value, Marks);
+    } else {
+        NoteValueKind<false>(Column, Value, Marks);
+    }
+    return Column & ColumnFlags;
+}
+
+// The quick tests of 16 bytes give what the whole tests give, in the kind
+// ValueKind returns and in the one a column notes, for every value of up
+// to five bytes made of digits, marks, signs and bytes beside them, under
+// each rule's marks.
 TEST(ValueKind, AgreesWithTheWholeTests) {
-    const std::string Alphabet = std::string("019/:.,-x\x80", 10) + std::string(1, '\0');
+    const std::string Alphabet = std::string("019/:.,-+x\x80", 11) + std::string(1, '\0');
+    constexpr TDecimalMarks PointOnly{true, false};
     std::string Value;
     const auto Visit = [&](const auto& Self, std::size_t Length) -> void {
         if (!Value.empty()) {
-            for (const TDecimalMarks Marks : {NoDecimals, PointAndComma}) {
+            for (const TDecimalMarks Marks : {NoDecimals, PointOnly, PointAndComma}) {
                 const std::string Padded = Value + std::string(IntegerPadding, '5');
                 const std::string_view View(Padded.data(), Value.size());
-                ASSERT_EQ(ValueKind(View, Marks), WholeValueKind(View, Marks))
-                    << DescribeBytes(Value);
+                const TColumnState Whole = WholeValueKind(View, Marks);
+                ASSERT_EQ(ValueKind(View, Marks), Whole) << DescribeBytes(Value);
+                ASSERT_EQ(NotedKind(View, Marks), Whole) << DescribeBytes(Value);
             }
         }
         if (Length == 0) {
