@@ -9,6 +9,8 @@ void MeasureLongValueKind(TColumnState& Column, TLongValueText& Text, bool Scree
     TKeptValue Kept;
     WidenColumn(Column, ReadLongValue(Text, Screen, Keep, Kept));
     if (Keep && Kept.Whole) {
+        // One form for both rules: the look at decimal marks judges a value
+        // as well when none are read.
         NoteValueKind<true>(Column, Kept.Value(), *Marks);
     } else if (Keep) {
         // Too long for a number: text.

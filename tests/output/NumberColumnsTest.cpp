@@ -132,14 +132,10 @@ TColumnState WholeValueKind(std::string_view Value, TDecimalMarks Marks) {
 }
 
 // The kind a column notes for the value alone, through the measures' own
-// form of the tests for the rule the marks belong to.
-TColumnState NotedKind(std::string_view Value, TDecimalMarks Marks) {
+// form of the tests, with or without the look at decimal marks.
+template <bool Decimals> TColumnState NotedKind(std::string_view Value, TDecimalMarks Marks) {
     TColumnState Column = MakeColumn(3, false);
-    if (Marks.Point || Marks.Comma) {
-        NoteValueKind<true>(Column, Value, Marks);
-    } else {
-        NoteValueKind<false>(Column, Value, Marks);
-    }
+    NoteValueKind<Decimals>(Column, Value, Marks);
     return Column & ColumnFlags;
 }
 
@@ -158,7 +154,12 @@ TEST(ValueKind, AgreesWithTheWholeTests) {
                 const std::string_view View(Padded.data(), Value.size());
                 const TColumnState Whole = WholeValueKind(View, Marks);
                 ASSERT_EQ(ValueKind(View, Marks), Whole) << DescribeBytes(Value);
-                ASSERT_EQ(NotedKind(View, Marks), Whole) << DescribeBytes(Value);
+                // The look at the marks, which a long value always has,
+                // changes nothing without them.
+                ASSERT_EQ(NotedKind<true>(View, Marks), Whole) << DescribeBytes(Value);
+                if (!Marks.Point && !Marks.Comma) {
+                    ASSERT_EQ(NotedKind<false>(View, Marks), Whole) << DescribeBytes(Value);
+                }
             }
         }
         if (Length == 0) {
