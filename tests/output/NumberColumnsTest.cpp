@@ -47,6 +47,12 @@ TEST(ValueKind, JudgesEachValueWhateverFollowsIt) {
         {"123456789", NoDecimals, IntegerSeen},
         {"1234567890123456", NoDecimals, IntegerSeen},
         {"12345678901234567", NoDecimals, IntegerSeen},
+        {"123456789012345678", NoDecimals, IntegerSeen},
+        {"12345678901234567x", NoDecimals, TextSeen},
+        {"1234567890123456x8", NoDecimals, TextSeen},
+        {std::string("12345678901234567\0", 18), NoDecimals, IntegerSeen},
+        {"1234567890123456789", NoDecimals, IntegerSeen},
+        {"9999999999999999999", NoDecimals, TextSeen},
         {"99999999999999999999", NoDecimals, TextSeen}, // beyond the range
         // Leading zeros past the word, up to the 16 bytes and beyond.
         {"0123456789", NoDecimals, IntegerSeen},
@@ -75,6 +81,8 @@ TEST(ValueKind, JudgesEachValueWhateverFollowsIt) {
         {"-9223372036854775808", NoDecimals, IntegerSeen},
         {"-1234567890123456", NoDecimals, IntegerSeen},
         {"+12345678901234567", NoDecimals, IntegerSeen},
+        {"-123456789012345678", NoDecimals, IntegerSeen},
+        {"-12345678901234567.5", PointAndComma, DecimalSeen},
         {"-1234567890123456x", NoDecimals, TextSeen},
         {"-123456789012345", NoDecimals, IntegerSeen}, // a sign and 15 digits: 16 bytes
         {"+0", NoDecimals, IntegerSeen},
