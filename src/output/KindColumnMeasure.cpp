@@ -11,7 +11,7 @@ void MeasureLongValueKind(TColumnState& Column, TLongValueText& Text, bool Scree
     if (Keep && Kept.Whole) {
         // One form for both rules: the look at decimal marks judges a value
         // as well when none are read.
-        NoteValueKind<true>(Column, Kept.Value(), *Marks);
+        NoteValueKind<TKindTests{true}>(Column, Kept.Value(), *Marks);
     } else if (Keep) {
         // Too long for a number: text.
         Column |= TextSeen;

@@ -9,6 +9,9 @@ const char SixteenZeros[16] = {'0', '0', '0', '0', '0', '0', '0', '0',
                                '0', '0', '0', '0', '0', '0', '0', '0'};
 const char SixteenAboveNine[16] = {118, 118, 118, 118, 118, 118, 118, 118,
                                    118, 118, 118, 118, 118, 118, 118, 118};
+const std::uint32_t LengthBits[17] = {0x0,   0x1,    0x3,    0x7,    0xf,   0x1f,
+                                      0x3f,  0x7f,   0xff,   0x1ff,  0x3ff, 0x7ff,
+                                      0xfff, 0x1fff, 0x3fff, 0x7fff, 0xffff};
 #endif
 
 TDecimalMarks DecimalMarksFor(TNumberRule Rule, char Separator) {

@@ -72,11 +72,32 @@ inline unsigned NotDigitMask16(const char* Bytes) {
 }
 #endif
 
+// How the bits of the bytes after a value are cut off a test's mask: by a
+// shift of the value's length, one instruction where the processor shifts
+// by any register (BMI2), or by a mask from a table, which takes no count
+// register from the scans' loop where it shifts by CL only.
+enum class TLengthCut { Shift, Table };
+
+// How the measures test the values' kinds, each way compiled apart:
+// whether decimal numbers are read (the marks not NoDecimals), and how the
+// length is cut.
+struct TKindTests {
+    bool Decimals = false;
+    TLengthCut Cut = TLengthCut::Shift;
+};
+
 #if defined(__SSE2__)
+// The masks of the first 0 to 16 bits.
+extern const std::uint32_t LengthBits[17];
+
 // The bytes of a value of 1 to 16 bytes that are no digit, a bit each, the
 // first byte's the lowest. IntegerPadding readable bytes must follow it.
-inline unsigned NotDigitsOf(std::string_view Value) {
-    return NotDigitMask16(Value.data()) & ((1U << Value.size()) - 1);
+template <TLengthCut Cut = TLengthCut::Shift> inline unsigned NotDigitsOf(std::string_view Value) {
+    if constexpr (Cut == TLengthCut::Table) {
+        return NotDigitMask16(Value.data()) & LengthBits[Value.size()];
+    } else {
+        return NotDigitMask16(Value.data()) & ((1U << Value.size()) - 1);
+    }
 }
 
 // Whether a value of 1 to 16 bytes whose only byte that is no digit is its
@@ -157,17 +178,18 @@ inline TColumnState ValueKind(std::string_view Value, TDecimalMarks Marks) {
 void NoteOtherValueKind(TColumnState& Column, std::string_view Value, TDecimalMarks Marks);
 
 // Notes the value's kind in the column as ValueKind judges it, unless the
-// column has met text already; an empty value changes nothing. Decimals:
-// decimal numbers are read (Marks is not NoDecimals); without them no
-// value is looked at for a decimal mark.
-template <bool Decimals>
+// column has met text already; an empty value changes nothing. Where
+// Tests.Decimals, decimal numbers are read (Marks is not NoDecimals);
+// without them no value is looked at for a decimal mark.
+template <TKindTests Tests>
 inline void NoteValueKind(TColumnState& Column, std::string_view Value, TDecimalMarks Marks) {
+    constexpr bool Decimals = Tests.Decimals;
     if ((Column & TextSeen) != 0 || Value.empty()) {
         return;
     }
 #if defined(__SSE2__)
     if (Value.size() <= 16) {
-        const unsigned Others = NotDigitsOf(Value);
+        const unsigned Others = NotDigitsOf<Tests.Cut>(Value);
         if (Others == 0 || IsShortSignedInteger(Value, Others)) {
             Column |= IntegerSeen;
             return;

@@ -141,9 +141,9 @@ TColumnState WholeValueKind(std::string_view Value, TDecimalMarks Marks) {
 
 // The kind a column notes for the value alone, through the measures' own
 // form of the tests, with or without the look at decimal marks.
-template <bool Decimals> TColumnState NotedKind(std::string_view Value, TDecimalMarks Marks) {
+template <TKindTests Tests> TColumnState NotedKind(std::string_view Value, TDecimalMarks Marks) {
     TColumnState Column = MakeColumn(3, false);
-    NoteValueKind<Decimals>(Column, Value, Marks);
+    NoteValueKind<Tests>(Column, Value, Marks);
     return Column & ColumnFlags;
 }
 
@@ -164,9 +164,17 @@ TEST(ValueKind, AgreesWithTheWholeTests) {
                 ASSERT_EQ(ValueKind(View, Marks), Whole) << DescribeBytes(Value);
                 // The look at the marks, which a long value always has,
                 // changes nothing without them.
-                ASSERT_EQ(NotedKind<true>(View, Marks), Whole) << DescribeBytes(Value);
+                for (const TColumnState Noted :
+                     {NotedKind<TKindTests{true, TLengthCut::Shift}>(View, Marks),
+                      NotedKind<TKindTests{true, TLengthCut::Table}>(View, Marks)}) {
+                    ASSERT_EQ(Noted, Whole) << DescribeBytes(Value);
+                }
                 if (!Marks.Point && !Marks.Comma) {
-                    ASSERT_EQ(NotedKind<false>(View, Marks), Whole) << DescribeBytes(Value);
+                    for (const TColumnState Noted :
+                         {NotedKind<TKindTests{false, TLengthCut::Shift}>(View, Marks),
+                          NotedKind<TKindTests{false, TLengthCut::Table}>(View, Marks)}) {
+                        ASSERT_EQ(Noted, Whole) << DescribeBytes(Value);
+                    }
                 }
             }
         }
