@@ -42,6 +42,9 @@ struct TLineFormatter {
     // ColumnCount + 1 entries.
     const TCellStart* Cells = nullptr;
     std::size_t ColumnCount = 0;
+    // The cells' short places (LinePlaces), ColumnCount entries, or null:
+    // the plain pieces' cursor takes no value then.
+    const TShortPlace* Places = nullptr;
     // Bytes of a line before its line break: every width and every gap.
     std::uint64_t LineBody = 0;
 
@@ -116,6 +119,12 @@ inline void CopyScannedValue(char* Out, std::string_view Value) {
     std::memcpy(Out + Size + sizeof EightBlanks, &EightBlanks, sizeof EightBlanks);
 }
 
+// CopyPlainValue for a value of at most PlainValuePadding bytes.
+inline void CopyShortPlainValue(char* Out, std::string_view Value) {
+    std::memcpy(Out, Value.data(), PlainValuePadding);
+    std::memcpy(Out + Value.size(), ThirtyTwoBlanks, PlainValuePadding);
+}
+
 // CopyScannedValue for a value of the plain pieces' loop, which
 // PlainValuePadding readable bytes follow: one move of 32 bytes for a value
 // of up to 32, and 32 blanks after it in one load and one store.
@@ -133,15 +142,24 @@ inline void CopyPlainValue(char* Out, std::string_view Value) {
 // that size; false when its memory is refused.
 [[nodiscard]] bool ReserveFormatter(TLineFormatter& Formatter, std::size_t Capacity);
 
+// The short places that formatters with buffers of Capacity bytes (as
+// ReserveFormatter gives them) take the plain pieces' values by, for the
+// cell table Cells of ColumnCount columns; none when no line fits whole in
+// such a buffer, which is also when the table would be widest: at most 4
+// bytes for every byte of the buffer. TMemoryRefused when refused.
+TShortPlaceList LinePlaces(const TCellStart* Cells, std::size_t ColumnCount,
+                           std::size_t Capacity);
+
 // Readies a formatter with its buffer for the cell table Cells of
-// ColumnCount columns, handing full buffers to Output.
-void StartFormatter(TLineFormatter& Formatter, const TCellStart* Cells, std::size_t ColumnCount,
-                    TLineOutput& Output);
+// ColumnCount columns and their short places Places (LinePlaces, or null),
+// handing full buffers to Output.
+void StartFormatter(TLineFormatter& Formatter, const TCellStart* Cells, const TShortPlace* Places,
+                    std::size_t ColumnCount, TLineOutput& Output);
 
 // ReserveFormatter, then StartFormatter; false when its memory is refused.
 [[nodiscard]] bool PrepareFormatter(TLineFormatter& Formatter, const TCellStart* Cells,
-                                    std::size_t ColumnCount, std::size_t Capacity,
-                                    TLineOutput& Output);
+                                    const TShortPlace* Places, std::size_t ColumnCount,
+                                    std::size_t Capacity, TLineOutput& Output);
 
 // Gives back the formatter's buffer.
 void ReleaseFormatter(TLineFormatter& Formatter);
@@ -162,9 +180,9 @@ inline void BlankLineBody(char* Line, std::uint64_t Body) {
 }
 
 // The line of Body bytes and its line break that begins at Used in Buffer,
-// blanked, when it ends by Room (at least Used); null otherwise.
+// blanked, when it ends by Room; null otherwise.
 inline char* BlankWholeLine(char* Buffer, std::size_t Room, std::size_t Used, std::uint64_t Body) {
-    if (Body + OutputLineBreak.size() > Room - Used) {
+    if (Used + Body + OutputLineBreak.size() > Room) {
         return nullptr;
     }
     char* const Line = Buffer + Used;
@@ -184,7 +202,7 @@ inline void PutValueInLine(char* Line, const TCellStart* Cells, std::size_t Valu
 }
 
 // PutValueInLine for a value of the plain pieces' loop, in CopyPlainValue's
-// moves.
+// moves: a long one, or one that does not fit.
 [[gnu::always_inline]] inline void PutPlainValueInLine(char* Line, const TCellStart* Cells,
                                                        std::size_t ValueColumn,
                                                        std::string_view Value) {
@@ -210,13 +228,17 @@ inline std::size_t EndWholeLine(char* Line, std::uint64_t Body) {
 // a value or a record end that needs more (the buffer handed on, a line in
 // pieces, a changed input) is refused, for TakeValueApart or EndRecord. A
 // line begun that no value or record end reaches is dropped when the
-// buffer is handed on (FlushFormatter).
+// buffer is handed on (FlushFormatter). A value finds its place by the
+// cells' short places; one longer than its short place's limit, by the
+// cell table, which also finds it too wide.
 struct TFormatterCursor {
     TLineFormatter& Formatter;
     const TCellStart* Cells;
+    const TShortPlace* Places;
     std::size_t ColumnCount;
-    // Lines may be begun up to here: the capacity, or Used while a line goes
-    // out in pieces, so that none is begun before the formatter ends it.
+    // Lines may be begun up to here: the capacity, or where the formatter's
+    // buffer ends now while a line goes out in pieces, so that none is
+    // begun before the formatter ends it, or when there are no short places.
     std::size_t Room;
     // The whole line begun, or null.
     char* Line;
@@ -229,7 +251,12 @@ struct TFormatterCursor {
         if (ValueColumn >= Bound) {
             return false;
         }
-        PutPlainValueInLine(Line, Cells, ValueColumn, Value);
+        std::uint64_t At = 0;
+        if (PlaceShortValue(Places, ValueColumn, Value.size(), At)) [[likely]] {
+            CopyShortPlainValue(Line + At, Value);
+        } else {
+            PutPlainValueInLine(Line, Cells, ValueColumn, Value);
+        }
         return true;
     }
     bool EndRecord(std::size_t ValueCount) {
@@ -256,11 +283,14 @@ struct TFormatterCursor {
 
 inline TFormatterCursor TLineFormatter::PlainCursor() {
     const bool InPieces = InLine && WholeLine == nullptr;
-    TFormatterCursor Cursor{*this,     Cells, ColumnCount, InPieces ? Used : Capacity,
-                            WholeLine, 0,     Used};
+    // Without short places no value is taken here, and no line is begun: a
+    // line already whole may still be ended.
+    const bool Takes = Places != nullptr;
+    TFormatterCursor Cursor{*this, Cells,     Places, ColumnCount, InPieces || !Takes ? Used : Capacity,
+                            WholeLine, 0, Used};
     if (!InLine) {
         Cursor.StartLine();
-    } else if (WholeLine != nullptr) {
+    } else if (WholeLine != nullptr && Takes) {
         Cursor.Bound = ColumnCount;
     }
     return Cursor;
