@@ -167,16 +167,17 @@ void ReleaseFormatter(TLineFormatter& Formatter);
 // Hands on what waits in the buffer.
 void FlushFormatter(TLineFormatter& Formatter);
 // Blanks the Body bytes of a line that begins at Line in the buffer, whose
-// line break follows; up to BlankingStep - 1 bytes after the body may be
-// blanked too.
+// line break follows, in one step at least; up to BlankingStep bytes after
+// the body may be blanked too.
 inline void BlankLineBody(char* Line, std::uint64_t Body) {
-    // In stores of sixteen blanks, two to a step, not a library call, as
-    // for the values.
-    for (std::uint64_t At = 0; At < Body; At += BlankingStep) {
-        for (std::size_t Part = 0; Part < BlankingStep; Part += ValuePadding) {
-            std::memcpy(Line + At + Part, SixteenBlanks, ValuePadding);
-        }
-    }
+    // In moves of the thirty-two blanks, one to a step where the step's
+    // code moves 32 bytes at once, not a library call, as for the values.
+    static_assert(BlankingStep == PlainValuePadding);
+    std::uint64_t At = 0;
+    do {
+        std::memcpy(Line + At, ThirtyTwoBlanks, BlankingStep);
+        At += BlankingStep;
+    } while (At < Body);
 }
 
 // The line of Body bytes and its line break that begins at Used in Buffer,
