@@ -118,6 +118,11 @@ void ReleaseFormatter(TLineFormatter& Formatter) {
     Formatter.Used = 0;
 }
 
+void PutLongPlainValue(char* Line, const TCellStart* Cells, std::size_t ValueColumn,
+                       std::string_view Value) {
+    PutPlainValueInLine(Line, Cells, ValueColumn, Value);
+}
+
 void StartLine(TLineFormatter& Formatter) {
     Formatter.InLine = true;
     const std::uint64_t Length = Formatter.LineBody + OutputLineBreak.size();

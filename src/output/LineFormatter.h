@@ -214,6 +214,10 @@ inline void PutValueInLine(char* Line, const TCellStart* Cells, std::size_t Valu
     CopyPlainValue(Line + At, Value);
 }
 
+// PutPlainValueInLine out of line.
+[[gnu::cold]] void PutLongPlainValue(char* Line, const TCellStart* Cells, std::size_t ValueColumn,
+                                     std::string_view Value);
+
 // Writes the line break of a whole line whose body is Body bytes; returns
 // the line's length.
 inline std::size_t EndWholeLine(char* Line, std::uint64_t Body) {
@@ -256,7 +260,7 @@ struct TFormatterCursor {
         if (PlaceShortValue(Places, ValueColumn, Value.size(), At)) [[likely]] {
             CopyShortPlainValue(Line + At, Value);
         } else {
-            PutPlainValueInLine(Line, Cells, ValueColumn, Value);
+            PutLongPlainValue(Line, Formatter.Cells, ValueColumn, Value);
         }
         return true;
     }
