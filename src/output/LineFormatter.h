@@ -251,6 +251,8 @@ struct TFormatterCursor {
     // none otherwise.
     std::size_t Bound;
     std::size_t Used;
+    // The formatter's, read once: no store into the buffer changes it.
+    std::uint64_t LineBody;
 
     bool TakeValue(std::size_t ValueColumn, std::string_view Value) {
         if (ValueColumn >= Bound) {
@@ -268,13 +270,13 @@ struct TFormatterCursor {
         if (Line == nullptr || ValueCount > ColumnCount) {
             return false;
         }
-        Used += EndWholeLine(Line, Formatter.LineBody);
+        Used += EndWholeLine(Line, LineBody);
         StartLine();
         return true;
     }
     // Begins a line whole in the buffer, where the room left holds it.
     void StartLine() {
-        Line = BlankWholeLine(Formatter.Buffer.get(), Room, Used, Formatter.LineBody);
+        Line = BlankWholeLine(Formatter.Buffer.get(), Room, Used, LineBody);
         Bound = Line != nullptr ? ColumnCount : 0;
     }
     void Close() {
@@ -292,7 +294,7 @@ inline TFormatterCursor TLineFormatter::PlainCursor() {
     // line already whole may still be ended.
     const bool Takes = Places != nullptr;
     TFormatterCursor Cursor{*this, Cells,     Places, ColumnCount, InPieces || !Takes ? Used : Capacity,
-                            WholeLine, 0, Used};
+                            WholeLine, 0, Used, LineBody};
     if (!InLine) {
         Cursor.StartLine();
     } else if (WholeLine != nullptr && Takes) {
