@@ -251,8 +251,9 @@ struct TFormatterCursor {
     // none otherwise.
     std::size_t Bound;
     std::size_t Used;
-    // The formatter's, read once: no store into the buffer changes it.
+    // The formatter's, read once: no store into the buffer changes them.
     std::uint64_t LineBody;
+    char* Buffer;
 
     bool TakeValue(std::size_t ValueColumn, std::string_view Value) {
         if (ValueColumn >= Bound) {
@@ -276,7 +277,7 @@ struct TFormatterCursor {
     }
     // Begins a line whole in the buffer, where the room left holds it.
     void StartLine() {
-        Line = BlankWholeLine(Formatter.Buffer.get(), Room, Used, LineBody);
+        Line = BlankWholeLine(Buffer, Room, Used, LineBody);
         Bound = Line != nullptr ? ColumnCount : 0;
     }
     void Close() {
@@ -294,7 +295,7 @@ inline TFormatterCursor TLineFormatter::PlainCursor() {
     // line already whole may still be ended.
     const bool Takes = Places != nullptr;
     TFormatterCursor Cursor{*this, Cells,     Places, ColumnCount, InPieces || !Takes ? Used : Capacity,
-                            WholeLine, 0, Used, LineBody};
+                            WholeLine, 0, Used, LineBody, Buffer.get()};
     if (!InLine) {
         Cursor.StartLine();
     } else if (WholeLine != nullptr && Takes) {
