@@ -152,8 +152,8 @@ std::optional<TPassFailure> WriteAlignedTable(std::vector<TWorker>& Workers,
             Places = TShortPlaceList();
         }
     }
-    TWritingPass Pass{Input, Layout, Places.empty() ? nullptr : Places.data(),
-                      TOrderedOutput(Sink, Reserved), {}, {}, {}};
+    const TShortPlace* const Shared = Places.empty() ? nullptr : Places.data();
+    TWritingPass Pass{Input, Layout, Shared, TOrderedOutput(Sink, Reserved), {}, {}, {}};
     StartPassProgress(Pass.Progress, TProgressPhase::Writing,
                       OnScreen ? Layout.Range.Limit - Layout.Range.Start : Layout.OutputSize);
     StartChunks(Pass.Queue, Layout.Range, Input.Settings.ChunkSize);

@@ -63,8 +63,7 @@ bool ReserveFormatter(TLineFormatter& Formatter, std::size_t Capacity) {
     return true;
 }
 
-TShortPlaceList LinePlaces(const TCellStart* Cells, std::size_t ColumnCount,
-                           std::size_t Capacity) {
+TShortPlaceList LinePlaces(const TCellStart* Cells, std::size_t ColumnCount, std::size_t Capacity) {
     Capacity = std::max(Capacity, OutputLineBreak.size());
     if (OutputLineLength(Cells, ColumnCount) > Capacity) {
         return TShortPlaceList();
@@ -86,9 +85,8 @@ void StartFormatter(TLineFormatter& Formatter, const TCellStart* Cells, const TS
     Formatter.LineDone = 0;
 }
 
-bool PrepareFormatter(TLineFormatter& Formatter, const TCellStart* Cells,
-                      const TShortPlace* Places, std::size_t ColumnCount, std::size_t Capacity,
-                      TLineOutput& Output) {
+bool PrepareFormatter(TLineFormatter& Formatter, const TCellStart* Cells, const TShortPlace* Places,
+                      std::size_t ColumnCount, std::size_t Capacity, TLineOutput& Output) {
     if (!ReserveFormatter(Formatter, Capacity)) {
         return false;
     }

@@ -147,8 +147,7 @@ inline void CopyPlainValue(char* Out, std::string_view Value) {
 // cell table Cells of ColumnCount columns; none when no line fits whole in
 // such a buffer, which is also when the table would be widest: at most 4
 // bytes for every byte of the buffer. TMemoryRefused when refused.
-TShortPlaceList LinePlaces(const TCellStart* Cells, std::size_t ColumnCount,
-                           std::size_t Capacity);
+TShortPlaceList LinePlaces(const TCellStart* Cells, std::size_t ColumnCount, std::size_t Capacity);
 
 // Readies a formatter with its buffer for the cell table Cells of
 // ColumnCount columns and their short places Places (LinePlaces, or null),
@@ -203,7 +202,7 @@ inline void PutValueInLine(char* Line, const TCellStart* Cells, std::size_t Valu
 }
 
 // PutValueInLine for a value of the plain pieces' loop, in CopyPlainValue's
-// moves: a long one, or one that does not fit.
+// moves.
 [[gnu::always_inline]] inline void PutPlainValueInLine(char* Line, const TCellStart* Cells,
                                                        std::size_t ValueColumn,
                                                        std::string_view Value) {
@@ -214,7 +213,8 @@ inline void PutValueInLine(char* Line, const TCellStart* Cells, std::size_t Valu
     CopyPlainValue(Line + At, Value);
 }
 
-// PutPlainValueInLine out of line.
+// PutPlainValueInLine for a value longer than its short place's limit, out
+// of line, so that the loop keeps its registers for the short values.
 [[gnu::cold]] void PutLongPlainValue(char* Line, const TCellStart* Cells, std::size_t ValueColumn,
                                      std::string_view Value);
 
@@ -238,7 +238,6 @@ inline std::size_t EndWholeLine(char* Line, std::uint64_t Body) {
 // cell table, which also finds it too wide.
 struct TFormatterCursor {
     TLineFormatter& Formatter;
-    const TCellStart* Cells;
     const TShortPlace* Places;
     std::size_t ColumnCount;
     // Lines may be begun up to here: the capacity, or where the formatter's
@@ -294,8 +293,9 @@ inline TFormatterCursor TLineFormatter::PlainCursor() {
     // Without short places no value is taken here, and no line is begun: a
     // line already whole may still be ended.
     const bool Takes = Places != nullptr;
-    TFormatterCursor Cursor{*this, Cells,     Places, ColumnCount, InPieces || !Takes ? Used : Capacity,
-                            WholeLine, 0, Used, LineBody, Buffer.get()};
+    const std::size_t Room = InPieces || !Takes ? Used : Capacity;
+    TFormatterCursor Cursor{*this, Places, ColumnCount, Room,        WholeLine,
+                            0,     Used,   LineBody,    Buffer.get()};
     if (!InLine) {
         Cursor.StartLine();
     } else if (WholeLine != nullptr && Takes) {
