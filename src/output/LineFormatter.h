@@ -240,19 +240,20 @@ struct TFormatterCursor {
     TLineFormatter& Formatter;
     const TShortPlace* Places;
     std::size_t ColumnCount;
-    // Lines may be begun up to here: the capacity, or where the formatter's
-    // buffer ends now while a line goes out in pieces, so that none is
-    // begun before the formatter ends it, or when there are no short places.
-    std::size_t Room;
+    // Lines may be begun up to here in the buffer: its capacity, or where
+    // the formatter's bytes end now while a line goes out in pieces, so
+    // that none is begun before the formatter ends it, or when there are
+    // no short places.
+    const char* RoomEnd;
     // The whole line begun, or null.
     char* Line;
     // The columns a value may go to: ColumnCount while a line is begun,
     // none otherwise.
     std::size_t Bound;
-    std::size_t Used;
-    // The formatter's, read once: no store into the buffer changes them.
+    // Where the buffer's bytes end, and the next line begins.
+    char* Next;
+    // The formatter's, read once: no store into the buffer changes it.
     std::uint64_t LineBody;
-    char* Buffer;
 
     bool TakeValue(std::size_t ValueColumn, std::string_view Value) {
         if (ValueColumn >= Bound) {
@@ -270,21 +271,29 @@ struct TFormatterCursor {
         if (Line == nullptr || ValueCount > ColumnCount) {
             return false;
         }
-        Used += EndWholeLine(Line, LineBody);
+        Next = Line + EndWholeLine(Line, LineBody);
         StartLine();
         return true;
     }
     // Begins a line whole in the buffer, where the room left holds it.
     void StartLine() {
-        Line = BlankWholeLine(Buffer, Room, Used, LineBody);
-        Bound = Line != nullptr ? ColumnCount : 0;
+        // Next may lie past RoomEnd when a line already whole was ended
+        // without short places.
+        if (RoomEnd - Next < static_cast<std::ptrdiff_t>(LineBody + OutputLineBreak.size())) {
+            Line = nullptr;
+            Bound = 0;
+            return;
+        }
+        Line = Next;
+        BlankLineBody(Line, LineBody);
+        Bound = ColumnCount;
     }
     void Close() {
         // A line in pieces is still the formatter's; any other line is the
         // one begun here, if any.
         Formatter.InLine = Line != nullptr || (Formatter.InLine && Formatter.WholeLine == nullptr);
         Formatter.WholeLine = Line;
-        Formatter.Used = Used;
+        Formatter.Used = static_cast<std::size_t>(Next - Formatter.Buffer.get());
     }
 };
 
@@ -293,9 +302,10 @@ inline TFormatterCursor TLineFormatter::PlainCursor() {
     // Without short places no value is taken here, and no line is begun: a
     // line already whole may still be ended.
     const bool Takes = Places != nullptr;
+    char* const Bytes = Buffer.get();
     const std::size_t Room = InPieces || !Takes ? Used : Capacity;
-    TFormatterCursor Cursor{*this, Places, ColumnCount, Room,        WholeLine,
-                            0,     Used,   LineBody,    Buffer.get()};
+    TFormatterCursor Cursor{*this,     Places, ColumnCount,  Bytes + Room,
+                            WholeLine, 0,      Bytes + Used, LineBody};
     if (!InLine) {
         Cursor.StartLine();
     } else if (WholeLine != nullptr && Takes) {
