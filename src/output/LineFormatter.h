@@ -20,9 +20,11 @@
 #include "table/LongValueText.h"
 #include "table/ScanSink.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -252,8 +254,10 @@ struct TFormatterCursor {
     std::size_t Bound;
     // Where the buffer's bytes end, and the next line begins.
     char* Next;
-    // The formatter's, read once: no store into the buffer changes it.
-    std::uint64_t LineBody;
+    // The formatter's line, its line break included, read once: no store
+    // into the buffer changes it. A line longer than any room counts as
+    // the longest room.
+    std::ptrdiff_t LineLength;
 
     bool TakeValue(std::size_t ValueColumn, std::string_view Value) {
         if (ValueColumn >= Bound) {
@@ -271,7 +275,8 @@ struct TFormatterCursor {
         if (Line == nullptr || ValueCount > ColumnCount) {
             return false;
         }
-        Next = Line + EndWholeLine(Line, LineBody);
+        Next = Line + LineLength;
+        std::memcpy(Next - OutputLineBreak.size(), OutputLineBreak.data(), OutputLineBreak.size());
         StartLine();
         return true;
     }
@@ -279,13 +284,13 @@ struct TFormatterCursor {
     void StartLine() {
         // Next may lie past RoomEnd when a line already whole was ended
         // without short places.
-        if (RoomEnd - Next < static_cast<std::ptrdiff_t>(LineBody + OutputLineBreak.size())) {
+        if (RoomEnd - Next < LineLength) {
             Line = nullptr;
             Bound = 0;
             return;
         }
         Line = Next;
-        BlankLineBody(Line, LineBody);
+        BlankLineBody(Line, static_cast<std::uint64_t>(LineLength) - OutputLineBreak.size());
         Bound = ColumnCount;
     }
     void Close() {
@@ -304,8 +309,11 @@ inline TFormatterCursor TLineFormatter::PlainCursor() {
     const bool Takes = Places != nullptr;
     char* const Bytes = Buffer.get();
     const std::size_t Room = InPieces || !Takes ? Used : Capacity;
-    TFormatterCursor Cursor{*this,     Places, ColumnCount,  Bytes + Room,
-                            WholeLine, 0,      Bytes + Used, LineBody};
+    const std::uint64_t Length = LineBody + OutputLineBreak.size();
+    constexpr auto Longest = static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
+    TFormatterCursor Cursor{
+        *this,     Places, ColumnCount,  Bytes + Room,
+        WholeLine, 0,      Bytes + Used, static_cast<std::ptrdiff_t>(std::min(Length, Longest))};
     if (!InLine) {
         Cursor.StartLine();
     } else if (WholeLine != nullptr && Takes) {
