@@ -182,9 +182,9 @@ inline void BlankLineBody(char* Line, std::uint64_t Body) {
 }
 
 // The line of Body bytes and its line break that begins at Used in Buffer,
-// blanked, when it ends by Room; null otherwise.
+// blanked, when it ends by Room (at least Used); null otherwise.
 inline char* BlankWholeLine(char* Buffer, std::size_t Room, std::size_t Used, std::uint64_t Body) {
-    if (Used + Body + OutputLineBreak.size() > Room) {
+    if (Body + OutputLineBreak.size() > Room - Used) {
         return nullptr;
     }
     char* const Line = Buffer + Used;
