@@ -193,7 +193,18 @@ inline void NoteValueKind(TColumnState& Column, std::string_view Value, TDecimal
 #if defined(__SSE2__)
     if (Value.size() <= 16) {
         const unsigned Others = NotDigitsOf<Tests.Cut>(Value);
-        if (Others == 0 || IsShortSignedInteger(Value, Others)) {
+        if constexpr (Tests.Cut == TLengthCut::Shift) {
+            // Told likely, the integers' path keeps the mask off the stack
+            // in the steps with BMI2 (where the portable step's loop grows).
+            if (Others == 0) [[likely]] {
+                Column |= IntegerSeen;
+                return;
+            }
+        } else if (Others == 0) {
+            Column |= IntegerSeen;
+            return;
+        }
+        if (IsShortSignedInteger(Value, Others)) {
             Column |= IntegerSeen;
             return;
         }
