@@ -54,7 +54,6 @@ struct TMeasureCursor {
     TColumnMeasure& Measure;
     TColumnState* Columns;
     std::size_t Size;
-    std::size_t ColumnCount;
 
     bool TakeValue(std::size_t Column, std::string_view Value) {
         if (Column >= Size) {
@@ -64,14 +63,20 @@ struct TMeasureCursor {
         return true;
     }
     bool EndRecord(std::size_t ValueCount) {
-        ColumnCount = std::max(ColumnCount, ValueCount);
+        // Kept in the measure itself, which the compiler must not store to
+        // unless the record is longer: a compare with memory and a branch
+        // that is rarely taken, where a copy here became a load, a
+        // conditional move and a store for every record.
+        if (ValueCount > Measure.ColumnCount) {
+            Measure.ColumnCount = ValueCount;
+        }
         return true;
     }
-    void Close() { Measure.ColumnCount = ColumnCount; }
+    void Close() {}
 };
 
 inline TMeasureCursor TColumnMeasure::PlainCursor() {
-    return {*this, Columns.data(), Columns.size(), ColumnCount};
+    return {*this, Columns.data(), Columns.size()};
 }
 static_assert(PlainPieceCursor<TMeasureCursor>);
 static_assert(ScanSink<TColumnMeasure>);
