@@ -30,6 +30,10 @@ void MeasureLongValue(TColumnState& Column, TLongValueText& Text);
 
 struct TMeasureCursor;
 
+// Makes the column numeric: out of line, as it happens once a column, so
+// that the state need not stay in a register through the integer test.
+[[gnu::cold, gnu::noinline]] void MarkNumeric(TColumnState& Column);
+
 // The sink of the measuring pass: the columns that have held a non-empty
 // value so far, and the largest value count.
 struct TColumnMeasure {
@@ -59,7 +63,11 @@ struct TMeasureCursor {
         if (Column >= Size) {
             return false;
         }
-        MeasureValue(Columns[Column], Value);
+        TColumnState& State = Columns[Column];
+        WidenColumn(State, Value.size());
+        if (!IsNumericColumn(State) && IsPaddedInteger(Value)) [[unlikely]] {
+            MarkNumeric(State);
+        }
         return true;
     }
     bool EndRecord(std::size_t ValueCount) {
