@@ -88,10 +88,10 @@ inline bool IsPaddedInteger(std::string_view Value) {
     // A zero byte, which an empty value reads as, starts no integer.
     const TIntegerStart Start =
         IntegerStartOf[static_cast<unsigned char>(Value.empty() ? 0 : Value.front())];
-    if (Start == NoIntegerStart) {
+    if (Start < OtherIntegerStart) {
         return false;
     }
-    if (Start == NonZeroDigitStart && Value.size() <= 16) {
+    if (Start > OtherIntegerStart && Value.size() <= 16) {
         // The count of digits in front, at most 16: the mask has no bit
         // above its 16 bytes', so its complement is never zero.
         const auto Leading =
@@ -100,7 +100,7 @@ inline bool IsPaddedInteger(std::string_view Value) {
             // At most 16 digits without a leading zero: within range.
             return true;
         }
-        if (Value[Leading] != 0) {
+        if (Value[Leading] != 0) [[likely]] {
             return false;
         }
     }
