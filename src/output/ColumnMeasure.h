@@ -30,8 +30,9 @@ void MeasureLongValue(TColumnState& Column, TLongValueText& Text);
 
 struct TMeasureCursor;
 
-// Makes the column numeric: out of line, as it happens once a column, so
-// that the state need not stay in a register through the integer test.
+// Makes the column numeric: out of line, as it happens at most once a
+// column, so that the measuring cursor need not keep the column's state in
+// a register through the integer test.
 [[gnu::cold, gnu::noinline]] void MarkNumeric(TColumnState& Column);
 
 // The sink of the measuring pass: the columns that have held a non-empty
@@ -52,8 +53,9 @@ struct TColumnMeasure {
     void EndRecord(std::size_t ValueCount) { ColumnCount = std::max(ColumnCount, ValueCount); }
 };
 // The columns as a run of values needs them, copied out of the measure so
-// that they stay in registers. It refuses a value beyond them, for which
-// the list must grow.
+// that they stay in registers; the largest value count stays in the
+// measure. It refuses a value beyond the columns, for which the list must
+// grow.
 struct TMeasureCursor {
     TColumnMeasure& Measure;
     TColumnState* Columns;

@@ -40,7 +40,7 @@ inline constexpr std::size_t IntegerPadding = 16;
 // What the first byte of a value tells IsPaddedInteger, in one look at a
 // table: it starts no integer (most text), it is a digit from 1 to 9 (the
 // 16-byte test follows), or it may start one otherwise (the whole test).
-// Ordered so that one compare with OtherIntegerStart tells all three.
+// In this order: below OtherIntegerStart no start, above it a digit.
 enum TIntegerStart : unsigned char { NoIntegerStart, OtherIntegerStart, NonZeroDigitStart };
 inline constexpr std::array<TIntegerStart, 256> IntegerStartOf = [] {
     std::array<TIntegerStart, 256> Table{};
@@ -93,7 +93,9 @@ inline bool IsPaddedInteger(std::string_view Value) {
     }
     if (Start > OtherIntegerStart && Value.size() <= 16) {
         // The count of digits in front, at most 16: the mask has no bit
-        // above its 16 bytes', so its complement is never zero.
+        // above its 16 bytes', so its complement is never zero (and the
+        // builtin needs no test of zero, where std::countr_zero cost one
+        // more instruction a value).
         const auto Leading =
             static_cast<std::size_t>(__builtin_ctz(~DigitMask16(Value.data())));
         if (Leading >= Value.size()) {
