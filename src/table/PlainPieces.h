@@ -13,6 +13,7 @@
 #include "table/ValueCleaner.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -112,13 +113,14 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
     std::uint64_t Count = Records;
     TPlainEnd Ending = TPlainEnd::Piece;
     auto Cursor = PlainCursor(Sink);
-    for (;;) {
-        Ends = FindPieceEnds<TStep>(Block, Ends, WindowEnd, Separator);
-        if (Ends == 0) {
-            Hit = WindowEnd;
-            break;
-        }
-        Hit = TakeFirstEnd(Block, Ends);
+    // One way round a piece, closed by taking its end off the block's bits:
+    // the next end is in the same block but at one piece in eight or so,
+    // and only then is the next block looked up. Every way out of the loop
+    // but the window's end leaves it before the piece's end is taken off,
+    // which the way out does.
+    Ends = FindPieceEnds<TStep>(Block, Ends, WindowEnd, Separator);
+    while (Ends != 0) {
+        Hit = Block + std::countr_zero(Ends);
         if constexpr (Meet != TBlankMeet::Apart) {
             if (MayStandInBlank<Meet>(Scan.InBlanks, ViewOf, static_cast<std::size_t>(Here - Bytes),
                                       static_cast<std::size_t>(Hit - Bytes))) {
@@ -136,40 +138,47 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
             break;
         }
         const char Byte = *Hit;
-        if (Byte == Separator) {
-            Here = Hit + 1;
-            continue;
-        }
-        // The line ends at Hit.
-        Ending = TPlainEnd::Line;
-        if (Byte == CtrlZ) {
-            break;
-        }
-        const std::size_t Values = RecordValues(BlankSeparator, Taken, Blanks);
-        if (Values > 0) {
-            if (!Cursor.EndRecord(Values)) {
+        if (Byte != Separator) [[unlikely]] {
+            // The line ends at Hit.
+            Ending = TPlainEnd::Line;
+            if (Byte == CtrlZ) {
                 break;
             }
-            ++Count;
+            const std::size_t Values = RecordValues(BlankSeparator, Taken, Blanks);
+            if (Values > 0) {
+                if (!Cursor.EndRecord(Values)) {
+                    break;
+                }
+                ++Count;
+            }
+            Ending = TPlainEnd::Lines;
+            Taken = 0;
+            Blanks = 0;
+            if (Hit + 1 >= LinesEnd || Count >= MaxRecords) {
+                Here = Hit + 1;
+                break;
+            }
+            if constexpr (Meet == TBlankMeet::ApartAtLineStarts) {
+                if (IsCommentLine(Scan.Comment, Hit[1])) {
+                    Here = Hit + 1;
+                    break;
+                }
+            } else if constexpr (Meet != TBlankMeet::Apart) {
+                if (!HasPlainStart(Hit[1]) || IsCommentLine(Scan.Comment, Hit[1])) {
+                    Here = Hit + 1;
+                    break;
+                }
+            }
+            Ending = TPlainEnd::Piece;
         }
-        Ending = TPlainEnd::Lines;
         Here = Hit + 1;
-        Taken = 0;
-        Blanks = 0;
-        if (Here >= LinesEnd || Count >= MaxRecords) {
-            break;
+        Ends &= Ends - 1;
+        if (Ends == 0) [[unlikely]] {
+            Ends = FindPieceEnds<TStep>(Block, Ends, WindowEnd, Separator);
+            Hit = WindowEnd;
         }
-        if constexpr (Meet == TBlankMeet::ApartAtLineStarts) {
-            if (IsCommentLine(Scan.Comment, *Here)) {
-                break;
-            }
-        } else if constexpr (Meet != TBlankMeet::Apart) {
-            if (!HasPlainStart(*Here) || IsCommentLine(Scan.Comment, *Here)) {
-                break;
-            }
-        }
-        Ending = TPlainEnd::Piece;
     }
+    Ends &= Ends - 1;
     Cursor.Close();
     ViewOf.BlockBase = static_cast<std::size_t>(Block - Bytes);
     ViewOf.Ends = Ends;
