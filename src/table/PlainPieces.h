@@ -108,8 +108,11 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
     std::uint64_t Ends = ViewOf.Ends;
     const char* Here = Bytes + At;
     const char* Hit = WindowEnd;
+    // The line's pieces so far (Next, the column of the next piece) and
+    // its values up to the last that is not empty (Taken): a value makes
+    // them the same, an empty piece counts in Next alone.
+    std::size_t Next = Column + PendingBlank;
     std::size_t Taken = Column;
-    std::size_t Blanks = PendingBlank;
     std::uint64_t Count = Records;
     TPlainEnd Ending = TPlainEnd::Piece;
     auto Cursor = PlainCursor(Sink);
@@ -128,12 +131,11 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
             }
         }
         if (Hit == Here) {
-            ++Blanks;
+            ++Next;
         } else if (HasPlainEdges(*Here, Hit[-1]) &&
-                   Cursor.TakeValue(Taken + Blanks,
-                                    std::string_view(Here, static_cast<std::size_t>(Hit - Here)))) {
-            Taken += Blanks + 1;
-            Blanks = 0;
+                   Cursor.TakeValue(Next, std::string_view(Here, static_cast<std::size_t>(Hit - Here)))) {
+            ++Next;
+            Taken = Next;
         } else {
             break;
         }
@@ -144,7 +146,8 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
             if (Byte == CtrlZ) {
                 break;
             }
-            const std::size_t Values = RecordValues(BlankSeparator, Taken, Blanks);
+            const std::size_t Values =
+                Taken == Next ? Next : RecordValues(BlankSeparator, Taken, Next - Taken);
             if (Values > 0) {
                 if (!Cursor.EndRecord(Values)) {
                     break;
@@ -152,8 +155,8 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
                 ++Count;
             }
             Ending = TPlainEnd::Lines;
+            Next = 0;
             Taken = 0;
-            Blanks = 0;
             if (Hit + 1 >= LinesEnd || Count >= MaxRecords) {
                 Here = Hit + 1;
                 break;
@@ -184,7 +187,7 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
     ViewOf.Ends = Ends;
     At = static_cast<std::size_t>(Here - Bytes);
     Column = Taken;
-    PendingBlank = Blanks;
+    PendingBlank = Next - Taken;
     Records = Count;
     End = Ending;
     return static_cast<std::size_t>(Hit - Bytes);
