@@ -98,12 +98,19 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
     const char* const WindowEnd = Bytes + ViewOf.Size;
     const char Separator = ViewOf.Separator;
     const bool BlankSeparator = Scan.BlankSeparator;
-    const std::uint64_t MaxRecords = Scan.MaxRecords;
-    // Lines begin before this, if at all.
+    // Lines begin before this, if at all: before the scan's end, and, as
+    // every record ends a line of at least its line end's byte, before the
+    // byte that as many records as may still be ended would reach, so that
+    // the loop never ends more records than that and counts them only. It
+    // may stop before the last record it may end: the whole scan then
+    // comes back here at the next line.
+    const std::size_t ToScanEnd =
+        Scan.To <= ViewOf.Start
+            ? 0
+            : static_cast<std::size_t>(std::min<std::uint64_t>(Scan.To - ViewOf.Start, ViewOf.Size));
+    const std::uint64_t MayEnd = Records < Scan.MaxRecords ? Scan.MaxRecords - Records : 0;
     const char* const LinesEnd =
-        Bytes + (Scan.To <= ViewOf.Start ? 0
-                                         : static_cast<std::size_t>(std::min<std::uint64_t>(
-                                               Scan.To - ViewOf.Start, ViewOf.Size)));
+        Bytes + (ToScanEnd > At && ToScanEnd - At > MayEnd ? At + MayEnd : ToScanEnd);
     const char* Block = Bytes + ViewOf.BlockBase;
     std::uint64_t Ends = ViewOf.Ends;
     const char* Here = Bytes + At;
@@ -157,7 +164,7 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
             Ending = TPlainEnd::Lines;
             Next = 0;
             Taken = 0;
-            if (Hit + 1 >= LinesEnd || Count >= MaxRecords) {
+            if (Hit + 1 >= LinesEnd) {
                 Here = Hit + 1;
                 break;
             }
