@@ -11,5 +11,5 @@ constexpr TLineEndVector Repeated(char Byte) {
 }
 } // namespace
 
-const TLineEndVector LineEndVectors[3] = {Repeated('\n'), Repeated('\r'), Repeated(CtrlZ)};
+const TLineEndVector LineEndVectors[3] = {Repeated('\n' ^ CtrlZ), Repeated('\r'), Repeated(CtrlZ)};
 } // namespace kolvanta

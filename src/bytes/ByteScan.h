@@ -187,11 +187,11 @@ concept BlockStep = requires(const char* Block, char Byte) {
     { TStep::MatchLineEndsOr(Block, Byte) } -> std::same_as<std::uint64_t>;
 };
 
-// Each line end repeated over a vector of 32 bytes (LF, CR, Ctrl-Z), for the
-// block tests of the AVX2 step to compare with in memory: GCC builds such
-// constants from an immediate for every block otherwise, three moves and
-// three broadcasts, as the scans' loops leave no vector register to hold
-// them.
+// The line ends' vectors of 32 bytes for the block test of the AVX2 step:
+// the bit in which LF and Ctrl-Z differ, then CR and Ctrl-Z repeated. In
+// memory, as GCC builds such constants from an immediate for every block
+// otherwise (a move and a broadcast each): the scans' loops leave no
+// vector register to hold them.
 struct alignas(32) TLineEndVector {
     char Bytes[32];
 };
@@ -230,21 +230,24 @@ struct TAvx2Step {
                static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(HighHits)))
                    << 32;
     }
+    // LF and Ctrl-Z differ in one bit (0x0A, 0x1A): both are the bytes
+    // that equal Ctrl-Z with that bit set, one test for the two.
     __attribute__((target("avx2,bmi,bmi2"))) static std::uint64_t
     MatchLineEndsOr(const char* Block, char Byte) {
+        static_assert(('\n' ^ CtrlZ) == 0x10 && ('\n' | 0x10) == CtrlZ);
         const __m256i Separator = _mm256_set1_epi8(Byte);
         const auto* const Ends = reinterpret_cast<const __m256i*>(LineEndVectors);
-        const __m256i Lf = _mm256_loadu_si256(Ends);
+        const __m256i LfBit = _mm256_loadu_si256(Ends);
         const __m256i Cr = _mm256_loadu_si256(Ends + 1);
         const __m256i Eof = _mm256_loadu_si256(Ends + 2);
         const __m256i Low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Block));
         const __m256i High = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Block + 32));
         const __m256i LowHits = _mm256_or_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi8(Low, Separator), _mm256_cmpeq_epi8(Low, Lf)),
-            _mm256_or_si256(_mm256_cmpeq_epi8(Low, Cr), _mm256_cmpeq_epi8(Low, Eof)));
+            _mm256_or_si256(_mm256_cmpeq_epi8(Low, Separator), _mm256_cmpeq_epi8(Low, Cr)),
+            _mm256_cmpeq_epi8(_mm256_or_si256(Low, LfBit), Eof));
         const __m256i HighHits = _mm256_or_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi8(High, Separator), _mm256_cmpeq_epi8(High, Lf)),
-            _mm256_or_si256(_mm256_cmpeq_epi8(High, Cr), _mm256_cmpeq_epi8(High, Eof)));
+            _mm256_or_si256(_mm256_cmpeq_epi8(High, Separator), _mm256_cmpeq_epi8(High, Cr)),
+            _mm256_cmpeq_epi8(_mm256_or_si256(High, LfBit), Eof));
         return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(LowHits))) |
                static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(HighHits)))
                    << 32;
