@@ -251,6 +251,30 @@ TEST(ScanLines, StopsAfterTheRecordsAskedFor) {
     }
 }
 
+// Empty pieces before every line end and beside separators, for
+// separators below and above 0x7F: the piece after a line's last
+// separator adds no value, the empty ones before it do, whatever ends the
+// line.
+TEST(ScanLines, KeepsEmptyValuesButTheOneAfterTheLastSeparator) {
+    const std::string Lines = "a;\r\n;b\n;;\r\nc;\rd;;\n;\ne;\x1A";
+    const TRecords Expected = {{"a"}, {"", "b"}, {"", ""}, {"c"}, {"d", ""}, {""}, {"e"}};
+    for (const char Separator : {';', ',', '|', '\xFF'}) {
+        std::string Bytes = Lines;
+        std::replace(Bytes.begin(), Bytes.end(), ';', Separator);
+        const TScratchInput Input(Bytes);
+        ASSERT_TRUE(Input.Ready());
+        for (const std::size_t Window : Windows) {
+            SCOPED_TRACE(testing::Message() << "separator " << DescribeBytes(std::string(1, Separator))
+                                            << ", window " << Window);
+            TLineScanner Scanner;
+            ASSERT_TRUE(PrepareScanner(Scanner, Input.Source(), Bytes.size(), Separator, Window));
+            TRecordingSink Sink;
+            ScanLines(Scanner, 0, Bytes.size(), true, NoPosition, Sink);
+            EXPECT_TRUE(Sink.Records == Expected) << Describe(Sink.Records);
+        }
+    }
+}
+
 // A scan asked for N records ends exactly N, the first N of the whole
 // scan, and the rest begins where it ends: for every N, over short lines
 // with blank ones between them, which end no record, and a longer one.
