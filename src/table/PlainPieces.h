@@ -111,8 +111,11 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
             ? 0
             : static_cast<std::size_t>(std::min<std::uint64_t>(Scan.To - ViewOf.Start, ViewOf.Size));
     const std::uint64_t MayEnd = Records < Scan.MaxRecords ? Scan.MaxRecords - Records : 0;
-    const char* const LinesEnd =
-        Bytes + (ToScanEnd > At && ToScanEnd - At > MayEnd ? At + MayEnd : ToScanEnd);
+    const std::size_t LinesEnd =
+        ToScanEnd > At && ToScanEnd - At > MayEnd ? At + MayEnd : ToScanEnd;
+    // The loop stops after a line that ends here or further on, where no
+    // line is to begin after it.
+    const char* const LastLineEnd = Bytes + (LinesEnd == 0 ? 0 : LinesEnd - 1);
     const char* Block = Bytes + ViewOf.BlockBase;
     std::uint64_t Ends = ViewOf.Ends;
     const char* Here = Bytes + At;
@@ -174,7 +177,7 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
                 Ending = TPlainEnd::Lines;
                 Next = 0;
                 Taken = 0;
-                if (Hit + 1 >= LinesEnd) {
+                if (Hit >= LastLineEnd) {
                     Here = Hit + 1;
                     break;
                 }
