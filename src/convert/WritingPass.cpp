@@ -4,6 +4,7 @@
 #include "convert/OrderedOutput.h"
 #include "convert/PassProgress.h"
 #include "convert/ScreenScans.h"
+#include "convert/ThreadCount.h"
 
 #include <type_traits>
 
@@ -18,6 +19,8 @@ namespace {
 struct TWritingPass {
     const TPassInput& Input;
     const TTableLayout& Layout;
+    // The cells' short places that every thread's formatter shares, or null.
+    const TShortPlace* Places;
     TOrderedOutput Output;
     TChunkQueue Queue;
     TFailureLatch Latch;
@@ -118,7 +121,7 @@ template <typename TStep, typename TFormatter>
 
 template <typename TStep> inline void TWritingPass::Run(TWorker& Worker) {
     TChunkLines Lines(*this, Worker.Draws);
-    StartFormatter(Worker.Formatter, Layout.Cells, Layout.ColumnCount, Lines);
+    StartFormatter(Worker.Formatter, Layout.Cells, Places, Layout.ColumnCount, Lines);
     if (Input.Settings.Widths == TWidthRule::Display) {
         TScreenLineFormatter Screen{Worker.Formatter};
         WriteChunks<TStep>(*this, Worker, Lines, Screen);
@@ -139,11 +142,27 @@ std::optional<TPassFailure> WriteAlignedTable(std::vector<TWorker>& Workers,
     // written out.) The pass's progress counts the input it has read.
     const bool OnScreen = Input.Settings.Widths == TWidthRule::Display;
     const std::uint64_t Reserved = OnScreen ? ~std::uint64_t{0} : Layout.OutputSize;
-    TWritingPass Pass{Input, Layout, TOrderedOutput(Sink, Reserved), {}, {}, {}};
+    // One table of short places for all threads, made here on the calling
+    // thread. Refused, it is only a faster way: the formatters then take
+    // every value by the cell table, with the same bytes.
+    TShortPlaceList Places;
+    if (!OnScreen) {
+        try {
+            Places = LinePlaces(Layout.Cells, Layout.ColumnCount, Input.Settings.OutputBufferSize);
+        } catch (const TMemoryRefused&) {
+            Places = TShortPlaceList();
+        }
+    }
+    const TShortPlace* const Shared = Places.empty() ? nullptr : Places.data();
+    TWritingPass Pass{Input, Layout, Shared, TOrderedOutput(Sink, Reserved), {}, {}, {}};
     StartPassProgress(Pass.Progress, TProgressPhase::Writing,
                       OnScreen ? Layout.Range.Limit - Layout.Range.Start : Layout.OutputSize);
     StartChunks(Pass.Queue, Layout.Range, Input.Settings.ChunkSize);
-    RunWorkers(Workers, ThreadsFor(Pass.Queue, Workers.size()), Pass, Input.Step);
+    std::size_t Threads = ThreadsFor(Pass.Queue, Workers.size());
+    if (Input.Settings.CappedWriters) {
+        Threads = WritingThreadCount(static_cast<unsigned>(Threads));
+    }
+    RunWorkers(Workers, Threads, Pass, Input.Step);
     if (Pass.Latch.Failed.load()) {
         // A run that stops short keeps no disk beyond what it wrote.
         ReleaseSinkSpace(Sink, Pass.Output.Space);
