@@ -179,15 +179,31 @@ inline std::uint64_t MatchBlock64(const char* Block, char Byte1, char Byte2, cha
 // processors that have it may run it.
 // A block step: MatchBlock(Block, Byte1, Byte2, Byte3, Byte4), bit I set
 // when byte I of the 64 at Block is one of the four.
+// MatchLineEndsOr(Block, Byte), the same with the three line ends as the
+// other three bytes: the test of the scans' every block.
 template <typename TStep>
 concept BlockStep = requires(const char* Block, char Byte) {
     { TStep::MatchBlock(Block, Byte, Byte, Byte, Byte) } -> std::same_as<std::uint64_t>;
+    { TStep::MatchLineEndsOr(Block, Byte) } -> std::same_as<std::uint64_t>;
 };
+
+// The line ends' vectors of 32 bytes for the block test of the AVX2 step:
+// the bit in which LF and Ctrl-Z differ, then CR and Ctrl-Z repeated. In
+// memory, as GCC builds such constants from an immediate for every block
+// otherwise (a move and a broadcast each): the scans' loops leave no
+// vector register to hold them.
+struct alignas(32) TLineEndVector {
+    char Bytes[32];
+};
+extern const TLineEndVector LineEndVectors[3];
 
 struct TBaselineStep {
     static std::uint64_t MatchBlock(const char* Block, char Byte1, char Byte2, char Byte3,
                                     char Byte4) {
         return MatchBlock64(Block, Byte1, Byte2, Byte3, Byte4);
+    }
+    static std::uint64_t MatchLineEndsOr(const char* Block, char Byte) {
+        return MatchBlock64(Block, Byte, '\n', '\r', CtrlZ);
     }
 };
 static_assert(BlockStep<TBaselineStep>);
@@ -214,6 +230,28 @@ struct TAvx2Step {
                static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(HighHits)))
                    << 32;
     }
+    // LF and Ctrl-Z differ in one bit (0x0A, 0x1A): both are the bytes
+    // that equal Ctrl-Z with that bit set, one test for the two.
+    __attribute__((target("avx2,bmi,bmi2"))) static std::uint64_t
+    MatchLineEndsOr(const char* Block, char Byte) {
+        static_assert(('\n' ^ CtrlZ) == 0x10 && ('\n' | 0x10) == CtrlZ);
+        const __m256i Separator = _mm256_set1_epi8(Byte);
+        const auto* const Ends = reinterpret_cast<const __m256i*>(LineEndVectors);
+        const __m256i LfBit = _mm256_loadu_si256(Ends);
+        const __m256i Cr = _mm256_loadu_si256(Ends + 1);
+        const __m256i Eof = _mm256_loadu_si256(Ends + 2);
+        const __m256i Low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Block));
+        const __m256i High = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Block + 32));
+        const __m256i LowHits = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(Low, Separator), _mm256_cmpeq_epi8(Low, Cr)),
+            _mm256_cmpeq_epi8(_mm256_or_si256(Low, LfBit), Eof));
+        const __m256i HighHits = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(High, Separator), _mm256_cmpeq_epi8(High, Cr)),
+            _mm256_cmpeq_epi8(_mm256_or_si256(High, LfBit), Eof));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(LowHits))) |
+               static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(HighHits)))
+                   << 32;
+    }
 };
 static_assert(BlockStep<TAvx2Step>);
 #endif
@@ -231,6 +269,10 @@ struct TAvx512Step {
                                _mm512_cmpeq_epi8_mask(Bytes, _mm512_set1_epi8(Byte3)) |
                                _mm512_cmpeq_epi8_mask(Bytes, _mm512_set1_epi8(Byte4));
         return static_cast<std::uint64_t>(Hits);
+    }
+    __attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2"))) static std::uint64_t
+    MatchLineEndsOr(const char* Block, char Byte) {
+        return MatchBlock(Block, Byte, '\n', '\r', CtrlZ);
     }
 };
 static_assert(BlockStep<TAvx512Step>);
@@ -298,7 +340,7 @@ TCompiledFor<TAvx512Step, Body>::Call(TParams... Args) {
 // step's block test too.
 template <BlockStep TStep>
 [[gnu::always_inline]] inline std::uint64_t MatchLineEndsOr(const char* Block, char Byte) {
-    return TStep::MatchBlock(Block, Byte, '\n', '\r', CtrlZ);
+    return TStep::MatchLineEndsOr(Block, Byte);
 }
 
 // The first byte that ends a line in [Start, Stop), or Stop. Ctrl-Z is the

@@ -13,6 +13,7 @@
 #include "table/ValueCleaner.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -65,6 +66,8 @@ enum class TPlainEnd {
 // where no more lines are to begin, and the separator's blanks.
 struct TPlainScan {
     const TSeparatorInBlanks& InBlanks;
+    // The edge test's tables for the separator (PieceEdgesFor).
+    const TPlainEdges& Edges;
     bool BlankSeparator;
     // Input offset from which no line is to be taken, and the records that
     // may be taken at most in all.
@@ -97,85 +100,115 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
     const char* const WindowEnd = Bytes + ViewOf.Size;
     const char Separator = ViewOf.Separator;
     const bool BlankSeparator = Scan.BlankSeparator;
-    const std::uint64_t MaxRecords = Scan.MaxRecords;
-    // Lines begin before this, if at all.
-    const char* const LinesEnd =
-        Bytes + (Scan.To <= ViewOf.Start ? 0
-                                         : static_cast<std::size_t>(std::min<std::uint64_t>(
-                                               Scan.To - ViewOf.Start, ViewOf.Size)));
+    // Lines begin before this, if at all: before the scan's end, and, as
+    // every record ends a line of at least its line end's byte, before the
+    // byte that as many records as may still be ended would reach, so that
+    // the loop never ends more records than that and counts them only. It
+    // may stop before the last record it may end: the whole scan then
+    // comes back here at the next line.
+    const std::size_t ToScanEnd =
+        Scan.To <= ViewOf.Start
+            ? 0
+            : static_cast<std::size_t>(std::min<std::uint64_t>(Scan.To - ViewOf.Start, ViewOf.Size));
+    const std::uint64_t MayEnd = Records < Scan.MaxRecords ? Scan.MaxRecords - Records : 0;
+    const std::size_t LinesEnd =
+        ToScanEnd > At && ToScanEnd - At > MayEnd ? At + MayEnd : ToScanEnd;
+    // The loop stops after a line that ends here or further on, where no
+    // line is to begin after it.
+    const char* const LastLineEnd = Bytes + (LinesEnd == 0 ? 0 : LinesEnd - 1);
     const char* Block = Bytes + ViewOf.BlockBase;
     std::uint64_t Ends = ViewOf.Ends;
     const char* Here = Bytes + At;
     const char* Hit = WindowEnd;
+    // The line's pieces so far (Next, the column of the next piece) and
+    // its values up to the last that is not empty (Taken): a value makes
+    // them the same, an empty piece counts in Next alone.
+    std::size_t Next = Column + PendingBlank;
     std::size_t Taken = Column;
-    std::size_t Blanks = PendingBlank;
     std::uint64_t Count = Records;
     TPlainEnd Ending = TPlainEnd::Piece;
     auto Cursor = PlainCursor(Sink);
-    for (;;) {
-        Ends = FindPieceEnds<TStep>(Block, Ends, WindowEnd, Separator);
-        if (Ends == 0) {
-            Hit = WindowEnd;
-            break;
-        }
-        Hit = TakeFirstEnd(Block, Ends);
-        if constexpr (Meet != TBlankMeet::Apart) {
-            if (MayStandInBlank<Meet>(Scan.InBlanks, ViewOf, static_cast<std::size_t>(Here - Bytes),
-                                      static_cast<std::size_t>(Hit - Bytes))) {
+    // One way round a piece, closed by taking its end off the block's bits:
+    // the next end is in the same block but at one piece in eight or so,
+    // and only then is the next block looked up. Every way out of the loop
+    // but the window's end leaves it before the piece's end is taken off,
+    // which the way out does.
+    Ends = FindPieceEnds<TStep>(Block, Ends, WindowEnd, Separator);
+    // A piece end at the window's start is left to the whole scan, as the
+    // edge test reads the byte before a piece's end.
+    if (Block == Bytes && (Ends & 1) != 0) {
+        Hit = Bytes;
+    } else {
+        while (Ends != 0) {
+            Hit = Block + std::countr_zero(Ends);
+            if constexpr (Meet != TBlankMeet::Apart) {
+                if (MayStandInBlank<Meet>(Scan.InBlanks, ViewOf, static_cast<std::size_t>(Here - Bytes),
+                                          static_cast<std::size_t>(Hit - Bytes))) {
+                    break;
+                }
+            }
+            // An empty piece begins with its own end, which the edge test
+            // takes for no plain first byte (PieceEdgesFor); the byte before
+            // its end, read there, lies in the window.
+            if (HasPlainEdges(*Here, Hit[-1], Scan.Edges) &&
+                Cursor.TakeValue(Next, std::string_view(Here, static_cast<std::size_t>(Hit - Here)))) {
+                ++Next;
+                Taken = Next;
+            } else if (Hit == Here) {
+                ++Next;
+            } else {
                 break;
             }
-        }
-        if (Hit == Here) {
-            ++Blanks;
-        } else if (HasPlainEdges(*Here, Hit[-1]) &&
-                   Cursor.TakeValue(Taken + Blanks,
-                                    std::string_view(Here, static_cast<std::size_t>(Hit - Here)))) {
-            Taken += Blanks + 1;
-            Blanks = 0;
-        } else {
-            break;
-        }
-        const char Byte = *Hit;
-        if (Byte == Separator) {
+            const char Byte = *Hit;
+            if (Byte != Separator) [[unlikely]] {
+                // The line ends at Hit.
+                Ending = TPlainEnd::Line;
+                if (Byte == CtrlZ) {
+                    break;
+                }
+                const std::size_t Values =
+                    Taken == Next ? Next : RecordValues(BlankSeparator, Taken, Next - Taken);
+                if (Values > 0) {
+                    if (!Cursor.EndRecord(Values)) {
+                        break;
+                    }
+                    ++Count;
+                }
+                Ending = TPlainEnd::Lines;
+                Next = 0;
+                Taken = 0;
+                if (Hit >= LastLineEnd) {
+                    Here = Hit + 1;
+                    break;
+                }
+                if constexpr (Meet == TBlankMeet::ApartAtLineStarts) {
+                    if (IsCommentLine(Scan.Comment, Hit[1])) {
+                        Here = Hit + 1;
+                        break;
+                    }
+                } else if constexpr (Meet != TBlankMeet::Apart) {
+                    if (!HasPlainStart(Hit[1]) || IsCommentLine(Scan.Comment, Hit[1])) {
+                        Here = Hit + 1;
+                        break;
+                    }
+                }
+                Ending = TPlainEnd::Piece;
+            }
             Here = Hit + 1;
-            continue;
-        }
-        // The line ends at Hit.
-        Ending = TPlainEnd::Line;
-        if (Byte == CtrlZ) {
-            break;
-        }
-        const std::size_t Values = RecordValues(BlankSeparator, Taken, Blanks);
-        if (Values > 0) {
-            if (!Cursor.EndRecord(Values)) {
-                break;
-            }
-            ++Count;
-        }
-        Ending = TPlainEnd::Lines;
-        Here = Hit + 1;
-        Taken = 0;
-        Blanks = 0;
-        if (Here >= LinesEnd || Count >= MaxRecords) {
-            break;
-        }
-        if constexpr (Meet == TBlankMeet::ApartAtLineStarts) {
-            if (IsCommentLine(Scan.Comment, *Here)) {
-                break;
-            }
-        } else if constexpr (Meet != TBlankMeet::Apart) {
-            if (!HasPlainStart(*Here) || IsCommentLine(Scan.Comment, *Here)) {
-                break;
+            Ends &= Ends - 1;
+            if (Ends == 0) [[unlikely]] {
+                Ends = FindPieceEnds<TStep>(Block, Ends, WindowEnd, Separator);
+                Hit = WindowEnd;
             }
         }
-        Ending = TPlainEnd::Piece;
     }
+    Ends &= Ends - 1;
     Cursor.Close();
     ViewOf.BlockBase = static_cast<std::size_t>(Block - Bytes);
     ViewOf.Ends = Ends;
     At = static_cast<std::size_t>(Here - Bytes);
     Column = Taken;
-    PendingBlank = Blanks;
+    PendingBlank = Next - Taken;
     Records = Count;
     End = Ending;
     return static_cast<std::size_t>(Hit - Bytes);

@@ -23,39 +23,56 @@ std::string_view UnquoteValue(std::string_view Value, char* Unquoted);
 // is not the same as an empty value: "" gives one too.
 std::string_view CleanValue(std::string_view Piece, char* Unquoted, bool& Blank);
 
-// How a byte at a piece's edge lets the piece be taken as it is: PlainEnd
-// for a byte that ends no blank, PlainStart for one that begins no blank
-// and is not the quote. Visible ASCII is both (the quote PlainEnd only),
-// and so are most bytes of other characters: the letters of most scripts
-// begin and end with bytes that no blank has at that end.
-inline constexpr unsigned char PlainEnd = 1;
-inline constexpr unsigned char PlainStart = 2;
-inline constexpr std::array<unsigned char, 256> PlainEdge = [] {
-    std::array<unsigned char, 256> Table{};
+// How a byte at a piece's edge lets the piece be taken as it is: Last for
+// a byte that ends no blank, First for one that begins no blank and is not
+// the quote, each 1 for such a byte and 0 for any other. Visible ASCII is
+// both (the quote a plain last byte only), and so are most bytes of other
+// characters: the letters of most scripts begin and end with bytes that no
+// blank has at that end. The two tables are one object, so that the hot
+// loops reach both from one address.
+struct TPlainEdges {
+    std::array<unsigned char, 256> First;
+    std::array<unsigned char, 256> Last;
+};
+inline constexpr TPlainEdges PlainEdges = [] {
+    TPlainEdges Tables{};
     for (unsigned Value = 0; Value < 256; ++Value) {
         const auto Byte = static_cast<unsigned char>(Value);
-        Table[Byte] =
-            static_cast<unsigned char>((CanEndBlank(Byte) ? 0 : PlainEnd) |
-                                       (CanBeginBlank(Byte) || Byte == '"' ? 0 : PlainStart));
+        Tables.First[Byte] = CanBeginBlank(Byte) || Byte == '"' ? 0 : 1;
+        Tables.Last[Byte] = CanEndBlank(Byte) ? 0 : 1;
     }
-    return Table;
+    return Tables;
 }();
 
 // Whether a piece or a line may begin with Byte as it is: no blank begins
 // with it, and it is not the quote.
 inline bool HasPlainStart(char Byte) {
-    return (PlainEdge[static_cast<unsigned char>(Byte)] & PlainStart) != 0;
+    return PlainEdges.First[static_cast<unsigned char>(Byte)] != 0;
+}
+
+// Whether a piece may end with Byte as it is: no blank ends with it.
+inline bool HasPlainEnd(char Byte) {
+    return PlainEdges.Last[static_cast<unsigned char>(Byte)] != 0;
 }
 
 // Whether a piece that starts with First and ends with Last (the same byte
-// for a piece of one) is its own value, neither trimmed nor unquoted: two
-// looks into a table decide it, with one test, as PlainStart is PlainEnd
-// moved up by one. The one rule of a plain piece, for every cleaning.
-inline bool HasPlainEdges(char First, char Last) {
-    static_assert(PlainStart == PlainEnd << 1);
-    const unsigned Start = PlainEdge[static_cast<unsigned char>(First)];
-    const unsigned End = PlainEdge[static_cast<unsigned char>(Last)];
-    return (Start & (End << 1) & PlainStart) != 0;
+// for a piece of one) is its own value, neither trimmed nor unquoted: a
+// look into each table and one test decide it. The one rule of a plain
+// piece, for every cleaning.
+inline bool HasPlainEdges(char First, char Last, const TPlainEdges& Edges = PlainEdges) {
+    return (Edges.First[static_cast<unsigned char>(First)] &
+            Edges.Last[static_cast<unsigned char>(Last)]) != 0;
+}
+
+// The plain edges of the pieces of lines cut at Separator: a piece that
+// begins with the separator or a line end is empty, as that byte ends it,
+// so the edge test of the hot loops tells those pieces apart too. The line
+// ends are blanks, which begin no plain piece anyway.
+constexpr TPlainEdges PieceEdgesFor(char Separator) {
+    static_assert(!PlainEdges.First['\n'] && !PlainEdges.First['\r'] && !PlainEdges.First[CtrlZ]);
+    TPlainEdges Edges = PlainEdges;
+    Edges.First[static_cast<unsigned char>(Separator)] = 0;
+    return Edges;
 }
 
 // CleanValue for the pieces of the hot scans: most are empty or have plain

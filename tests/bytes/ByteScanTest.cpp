@@ -3,6 +3,7 @@
 // ones sought in one bit only, and a hit just past the end that must not
 // be found.
 #include "bytes/ByteScan.h"
+#include "convert/BlockStepChoice.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -87,6 +88,43 @@ TEST(MatchBlock64, AgreesOnBlocksFullOfHits) {
                       MatchOneByOne(Bytes.data(), Sought));
         }
     }
+}
+
+// Every block step's test of a block for the scans' piece ends (the line
+// ends and a separator), which the AVX2 step makes with other vectors than
+// the bytes sought, against the bytes one by one: every byte value at
+// every place of a block, for every separator byte, on the steps this
+// processor runs.
+template <BlockStep TStep> void ExpectLineEndsOrAtEveryByte() {
+    for (int Separator = 0; Separator < 256; ++Separator) {
+        const char Sep = static_cast<char>(Separator);
+        for (int Shift = 0; Shift < 256; Shift += 61) {
+            std::vector<char> Bytes(256 + 64);
+            for (std::size_t Index = 0; Index < Bytes.size(); ++Index) {
+                Bytes[Index] = static_cast<char>((Index + static_cast<std::size_t>(Shift)) % 256);
+            }
+            for (std::size_t Block = 0; Block < 256; Block += 64) {
+                SCOPED_TRACE(testing::Message() << "separator " << Separator << ", bytes from "
+                                                << (Block + static_cast<std::size_t>(Shift)) % 256);
+                EXPECT_EQ(TStep::MatchLineEndsOr(Bytes.data() + Block, Sep),
+                          MatchOneByOne(Bytes.data() + Block, {Sep, '\n', '\r', CtrlZ}));
+            }
+        }
+    }
+}
+
+TEST(MatchLineEndsOr, AgreesWithTheBytesOneByOneAtEveryStep) {
+    ExpectLineEndsOrAtEveryByte<TBaselineStep>();
+#if KOLVANTA_AVX2_STEP
+    if (ProcessorRunsAvx2()) {
+        ExpectLineEndsOrAtEveryByte<TAvx2Step>();
+    }
+#endif
+#if KOLVANTA_AVX512_STEP
+    if (ProcessorRunsAvx512()) {
+        ExpectLineEndsOrAtEveryByte<TAvx512Step>();
+    }
+#endif
 }
 
 const char* FindOneByOne(const char* Start, const char* Stop, const std::vector<char>& Sought) {

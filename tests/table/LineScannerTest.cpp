@@ -251,6 +251,58 @@ TEST(ScanLines, StopsAfterTheRecordsAskedFor) {
     }
 }
 
+// Empty pieces before every line end and beside separators, for
+// separators below and above 0x7F: the piece after a line's last
+// separator adds no value, the empty ones before it do, whatever ends the
+// line.
+TEST(ScanLines, KeepsEmptyValuesButTheOneAfterTheLastSeparator) {
+    const std::string Lines = "a;\r\n;b\n;;\r\nc;\rd;;\n;\ne;\x1A";
+    const TRecords Expected = {{"a"}, {"", "b"}, {"", ""}, {"c"}, {"d", ""}, {""}, {"e"}};
+    for (const char Separator : {';', ',', '|', '\xFF'}) {
+        std::string Bytes = Lines;
+        std::replace(Bytes.begin(), Bytes.end(), ';', Separator);
+        const TScratchInput Input(Bytes);
+        ASSERT_TRUE(Input.Ready());
+        for (const std::size_t Window : Windows) {
+            SCOPED_TRACE(testing::Message() << "separator " << DescribeBytes(std::string(1, Separator))
+                                            << ", window " << Window);
+            TLineScanner Scanner;
+            ASSERT_TRUE(PrepareScanner(Scanner, Input.Source(), Bytes.size(), Separator, Window));
+            TRecordingSink Sink;
+            ScanLines(Scanner, 0, Bytes.size(), true, NoPosition, Sink);
+            EXPECT_TRUE(Sink.Records == Expected) << Describe(Sink.Records);
+        }
+    }
+}
+
+// A scan asked for N records ends exactly N, the first N of the whole
+// scan, and the rest begins where it ends: for every N, over short lines
+// with blank ones between them, which end no record, and a longer one.
+TEST(ScanLines, EndsAsManyRecordsAsAskedFor) {
+    const std::string Bytes = "a;b\n\nc\n;\n\r\nlong;line;of;values\nd\n\n\ne;f;\ng\nh";
+    const TScratchInput Input(Bytes);
+    ASSERT_TRUE(Input.Ready());
+    for (const std::size_t Window : Windows) {
+        TLineScanner Scanner;
+        ASSERT_TRUE(PrepareScanner(Scanner, Input.Source(), Bytes.size(), ';', Window));
+        TRecordingSink All;
+        ScanLines(Scanner, 0, Bytes.size(), true, NoPosition, All);
+        ASSERT_EQ(All.Records.size(), 8u) << Describe(All.Records);
+        for (std::size_t Asked = 0; Asked <= All.Records.size(); ++Asked) {
+            SCOPED_TRACE(testing::Message() << "window " << Window << ", records " << Asked);
+            TRecordingSink First;
+            const TScanResult Head = ScanLines(Scanner, 0, Bytes.size(), true, Asked, First);
+            EXPECT_EQ(Head.Records, Asked);
+            EXPECT_TRUE(First.Records == TRecords(All.Records.begin(), All.Records.begin() + Asked))
+                << Describe(First.Records);
+            TRecordingSink Rest;
+            ScanLines(Scanner, Head.End, Bytes.size(), true, NoPosition, Rest);
+            EXPECT_TRUE(Rest.Records == TRecords(All.Records.begin() + Asked, All.Records.end()))
+                << Describe(Rest.Records);
+        }
+    }
+}
+
 // A released scanner holds no memory, and readied again scans as a new one:
 // its window, its room for unquoted values (where a long value is read in
 // pieces) and its bytes read beside the window (the separator is a byte of

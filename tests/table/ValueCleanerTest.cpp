@@ -78,16 +78,17 @@ TEST(CleanPiece, AgreesWithCleanValueAtEveryEdge) {
     }
 }
 // The plain edges come from the blank characters themselves: no blank of
-// one to three bytes begins with a byte marked PlainStart, none ends with
-// one marked PlainEnd, and no PlainStart byte is the quote, so a piece
-// with such edges keeps every byte through trimming and unquoting.
+// one to three bytes begins with a byte that HasPlainStart accepts, none
+// ends with one that HasPlainEnd accepts, and no plain start is the quote,
+// so a piece with such edges keeps every byte through trimming and
+// unquoting.
 TEST(PlainEdge, NoBlankBeginsOrEndsAtAPlainEdge) {
     std::size_t PlainStarts = 0;
     std::size_t PlainEnds = 0;
     for (int Edge = 0; Edge < 256; ++Edge) {
         const auto Byte = static_cast<char>(Edge);
         const bool Starts = HasPlainStart(Byte);
-        const bool Ends = (PlainEdge[static_cast<unsigned char>(Byte)] & PlainEnd) != 0;
+        const bool Ends = HasPlainEnd(Byte);
         PlainStarts += Starts ? 1 : 0;
         PlainEnds += Ends ? 1 : 0;
         if (Starts) {
