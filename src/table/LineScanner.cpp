@@ -14,7 +14,6 @@ bool PrepareScanner(TLineScanner& Scanner, const TByteSource& Source, std::uint6
     Scanner.Quoting = Quoting;
     Scanner.Comment = Comment;
     Scanner.BlankSeparator = IsAsciiBlank(static_cast<unsigned char>(Separator));
-    Scanner.PieceEdges = PieceEdgesFor(Separator);
     Scanner.InBlanks = FindSeparatorInBlanks(Separator);
     Scanner.BlanksStopAt = 0;
     // Blanks around a separator inside one are looked at beyond the window

@@ -260,8 +260,8 @@ template <TBlankMeet Meet, TQuoting Quoting, BlockStep TStep, ScanSink TSink>
     To = To < Scanner.Limit ? To : Scanner.Limit;
     // A separator that is also a line end never separates.
     const bool Separates = !IsLineEnd(Scanner.Separator);
-    const TPlainScan PlainScan{Scanner.InBlanks, Scanner.PieceEdges, Scanner.BlankSeparator, To,
-                               MaxRecords, Scanner.Comment};
+    const TPlainScan PlainScan{Scanner.InBlanks, Scanner.BlankSeparator, To, MaxRecords,
+                               Scanner.Comment};
     TWindowView View;
     std::size_t At = ViewAt<TStep>(Scanner, Pos, View);
     bool Ended = false;

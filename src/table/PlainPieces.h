@@ -66,8 +66,6 @@ enum class TPlainEnd {
 // where no more lines are to begin, and the separator's blanks.
 struct TPlainScan {
     const TSeparatorInBlanks& InBlanks;
-    // The edge test's tables for the separator (PieceEdgesFor).
-    const TPlainEdges& Edges;
     bool BlankSeparator;
     // Input offset from which no line is to be taken, and the records that
     // may be taken at most in all.
@@ -134,72 +132,63 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
     // but the window's end leaves it before the piece's end is taken off,
     // which the way out does.
     Ends = FindPieceEnds<TStep>(Block, Ends, WindowEnd, Separator);
-    // A piece end at the window's start is left to the whole scan, as the
-    // edge test reads the byte before a piece's end.
-    if (Block == Bytes && (Ends & 1) != 0) {
-        Hit = Bytes;
-    } else {
-        while (Ends != 0) {
-            Hit = Block + std::countr_zero(Ends);
-            if constexpr (Meet != TBlankMeet::Apart) {
-                if (MayStandInBlank<Meet>(Scan.InBlanks, ViewOf, static_cast<std::size_t>(Here - Bytes),
-                                          static_cast<std::size_t>(Hit - Bytes))) {
-                    break;
-                }
-            }
-            // An empty piece begins with its own end, which the edge test
-            // takes for no plain first byte (PieceEdgesFor); the byte before
-            // its end, read there, lies in the window.
-            if (HasPlainEdges(*Here, Hit[-1], Scan.Edges) &&
-                Cursor.TakeValue(Next, std::string_view(Here, static_cast<std::size_t>(Hit - Here)))) {
-                ++Next;
-                Taken = Next;
-            } else if (Hit == Here) {
-                ++Next;
-            } else {
+    while (Ends != 0) {
+        Hit = Block + std::countr_zero(Ends);
+        if constexpr (Meet != TBlankMeet::Apart) {
+            if (MayStandInBlank<Meet>(Scan.InBlanks, ViewOf, static_cast<std::size_t>(Here - Bytes),
+                                      static_cast<std::size_t>(Hit - Bytes))) {
                 break;
             }
-            const char Byte = *Hit;
-            if (Byte != Separator) [[unlikely]] {
-                // The line ends at Hit.
-                Ending = TPlainEnd::Line;
-                if (Byte == CtrlZ) {
+        }
+        if (Hit == Here) {
+            ++Next;
+        } else if (HasPlainEdges(*Here, Hit[-1]) &&
+                   Cursor.TakeValue(Next, std::string_view(Here, static_cast<std::size_t>(Hit - Here)))) {
+            ++Next;
+            Taken = Next;
+        } else {
+            break;
+        }
+        const char Byte = *Hit;
+        if (Byte != Separator) [[unlikely]] {
+            // The line ends at Hit.
+            Ending = TPlainEnd::Line;
+            if (Byte == CtrlZ) {
+                break;
+            }
+            const std::size_t Values =
+                Taken == Next ? Next : RecordValues(BlankSeparator, Taken, Next - Taken);
+            if (Values > 0) {
+                if (!Cursor.EndRecord(Values)) {
                     break;
                 }
-                const std::size_t Values =
-                    Taken == Next ? Next : RecordValues(BlankSeparator, Taken, Next - Taken);
-                if (Values > 0) {
-                    if (!Cursor.EndRecord(Values)) {
-                        break;
-                    }
-                    ++Count;
-                }
-                Ending = TPlainEnd::Lines;
-                Next = 0;
-                Taken = 0;
-                if (Hit >= LastLineEnd) {
+                ++Count;
+            }
+            Ending = TPlainEnd::Lines;
+            Next = 0;
+            Taken = 0;
+            if (Hit >= LastLineEnd) {
+                Here = Hit + 1;
+                break;
+            }
+            if constexpr (Meet == TBlankMeet::ApartAtLineStarts) {
+                if (IsCommentLine(Scan.Comment, Hit[1])) {
                     Here = Hit + 1;
                     break;
                 }
-                if constexpr (Meet == TBlankMeet::ApartAtLineStarts) {
-                    if (IsCommentLine(Scan.Comment, Hit[1])) {
-                        Here = Hit + 1;
-                        break;
-                    }
-                } else if constexpr (Meet != TBlankMeet::Apart) {
-                    if (!HasPlainStart(Hit[1]) || IsCommentLine(Scan.Comment, Hit[1])) {
-                        Here = Hit + 1;
-                        break;
-                    }
+            } else if constexpr (Meet != TBlankMeet::Apart) {
+                if (!HasPlainStart(Hit[1]) || IsCommentLine(Scan.Comment, Hit[1])) {
+                    Here = Hit + 1;
+                    break;
                 }
-                Ending = TPlainEnd::Piece;
             }
-            Here = Hit + 1;
-            Ends &= Ends - 1;
-            if (Ends == 0) [[unlikely]] {
-                Ends = FindPieceEnds<TStep>(Block, Ends, WindowEnd, Separator);
-                Hit = WindowEnd;
-            }
+            Ending = TPlainEnd::Piece;
+        }
+        Here = Hit + 1;
+        Ends &= Ends - 1;
+        if (Ends == 0) [[unlikely]] {
+            Ends = FindPieceEnds<TStep>(Block, Ends, WindowEnd, Separator);
+            Hit = WindowEnd;
         }
     }
     Ends &= Ends - 1;

@@ -11,7 +11,6 @@
 #include "bytes/ByteSource.h"
 #include "bytes/MemoryBlock.h"
 #include "table/BlankTrimmer.h"
-#include "table/ValueCleaner.h"
 
 #include <bit>
 #include <cstddef>
@@ -54,8 +53,6 @@ struct TLineScanner {
     // A blank separator (a tab, a space) is trimmed from a line's end with
     // the other blanks, so trailing empty values of such a line vanish.
     bool BlankSeparator = false;
-    // The plain edges of the pieces cut at the separator (PieceEdgesFor).
-    TPlainEdges PieceEdges{};
     // How the separator meets the blanks of two or three bytes.
     TSeparatorInBlanks InBlanks;
     TQuoting Quoting = TQuoting::Framing;

@@ -59,20 +59,9 @@ inline bool HasPlainEnd(char Byte) {
 // for a piece of one) is its own value, neither trimmed nor unquoted: a
 // look into each table and one test decide it. The one rule of a plain
 // piece, for every cleaning.
-inline bool HasPlainEdges(char First, char Last, const TPlainEdges& Edges = PlainEdges) {
-    return (Edges.First[static_cast<unsigned char>(First)] &
-            Edges.Last[static_cast<unsigned char>(Last)]) != 0;
-}
-
-// The plain edges of the pieces of lines cut at Separator: a piece that
-// begins with the separator or a line end is empty, as that byte ends it,
-// so the edge test of the hot loops tells those pieces apart too. The line
-// ends are blanks, which begin no plain piece anyway.
-constexpr TPlainEdges PieceEdgesFor(char Separator) {
-    static_assert(!PlainEdges.First['\n'] && !PlainEdges.First['\r'] && !PlainEdges.First[CtrlZ]);
-    TPlainEdges Edges = PlainEdges;
-    Edges.First[static_cast<unsigned char>(Separator)] = 0;
-    return Edges;
+inline bool HasPlainEdges(char First, char Last) {
+    return (PlainEdges.First[static_cast<unsigned char>(First)] &
+            PlainEdges.Last[static_cast<unsigned char>(Last)]) != 0;
 }
 
 // CleanValue for the pieces of the hot scans: most are empty or have plain
