@@ -256,9 +256,12 @@ void BM_FormatLines(benchmark::State& State) {
         std::uint64_t Written = 0;
         void TakeLines(const char*, std::size_t Size) override { Written += Size; }
     } Drop;
+    const std::size_t Capacity = std::size_t{1} << 20;
+    const TShortPlaceList Places = LinePlaces(Columns.data(), ColumnCount, Capacity);
     TLineFormatter Formatter;
     for (auto _ : State) {
-        if (!PrepareFormatter(Formatter, Columns.data(), ColumnCount, std::size_t{1} << 20, Drop)) {
+        if (!PrepareFormatter(Formatter, Columns.data(), Places.empty() ? nullptr : Places.data(),
+                              ColumnCount, Capacity, Drop)) {
             State.SkipWithError("no memory for the buffer");
             break;
         }

@@ -18,6 +18,8 @@ namespace {
 struct TWritingPass {
     const TPassInput& Input;
     const TTableLayout& Layout;
+    // The cells' short places that every thread's formatter shares, or null.
+    const TShortPlace* Places;
     TOrderedOutput Output;
     TChunkQueue Queue;
     TFailureLatch Latch;
@@ -118,7 +120,7 @@ template <typename TStep, typename TFormatter>
 
 template <typename TStep> inline void TWritingPass::Run(TWorker& Worker) {
     TChunkLines Lines(*this, Worker.Draws);
-    StartFormatter(Worker.Formatter, Layout.Cells, Layout.ColumnCount, Lines);
+    StartFormatter(Worker.Formatter, Layout.Cells, Places, Layout.ColumnCount, Lines);
     if (Input.Settings.Widths == TWidthRule::Display) {
         TScreenLineFormatter Screen{Worker.Formatter};
         WriteChunks<TStep>(*this, Worker, Lines, Screen);
@@ -139,7 +141,19 @@ std::optional<TPassFailure> WriteAlignedTable(std::vector<TWorker>& Workers,
     // written out.) The pass's progress counts the input it has read.
     const bool OnScreen = Input.Settings.Widths == TWidthRule::Display;
     const std::uint64_t Reserved = OnScreen ? ~std::uint64_t{0} : Layout.OutputSize;
-    TWritingPass Pass{Input, Layout, TOrderedOutput(Sink, Reserved), {}, {}, {}};
+    // One table of short places for all threads, made here on the calling
+    // thread. Refused, it is only a faster way: the formatters then take
+    // every value by the cell table, with the same bytes.
+    TShortPlaceList Places;
+    if (!OnScreen) {
+        try {
+            Places = LinePlaces(Layout.Cells, Layout.ColumnCount, Input.Settings.OutputBufferSize);
+        } catch (const TMemoryRefused&) {
+            Places = TShortPlaceList();
+        }
+    }
+    const TShortPlace* const Shared = Places.empty() ? nullptr : Places.data();
+    TWritingPass Pass{Input, Layout, Shared, TOrderedOutput(Sink, Reserved), {}, {}, {}};
     StartPassProgress(Pass.Progress, TProgressPhase::Writing,
                       OnScreen ? Layout.Range.Limit - Layout.Range.Start : Layout.OutputSize);
     StartChunks(Pass.Queue, Layout.Range, Input.Settings.ChunkSize);

@@ -110,4 +110,42 @@ inline bool PlaceValue(const TCellStart* Cells, std::size_t Column, std::uint64_
     At = (Cell & NumericColumn) != 0 ? End - Length : Start;
     return Length <= End - Start;
 }
+
+// A cell as short values find it in a line whole in a buffer: where a text
+// value begins and a numeric value ends, the bits to take a numeric value's
+// length off with, and how long a value placed so may be, in one word per
+// column. A value then finds its place with one compare and one
+// subtraction, and no select. Made from the cell table once, after the
+// layout, and shared by every thread that formats lines.
+struct TShortPlace {
+    // The longest value placed so: the cell's width, or less. A longer one
+    // is placed by the cell table (PlaceValue), which knows whether it fits.
+    std::uint8_t Limit = 0;
+    // All bits set in a numeric cell, none in a text cell.
+    std::int8_t Mask = 0;
+    std::uint16_t Unused = 0;
+    std::uint32_t Base = 0;
+};
+static_assert(sizeof(TShortPlace) == sizeof(std::uint64_t));
+
+// A list of short places: its room may be refused (TMemoryRefused).
+using TShortPlaceList = std::vector<TShortPlace, TRefusableAllocator<TShortPlace>>;
+
+// The short places of the cell table of ColumnCount columns, for values of
+// up to Longest bytes (at most 255). A line too long for their bases has
+// none: every Limit is 0. TMemoryRefused when the list's room is refused.
+TShortPlaceList PlaceShortValues(const TCellStart* Cells, std::size_t ColumnCount,
+                                 std::uint64_t Longest);
+
+// PlaceValue for a value of at most its short place's Limit; false, At
+// unset, for a longer value, which may still fit its cell.
+inline bool PlaceShortValue(const TShortPlace* Places, std::size_t Column, std::uint64_t Length,
+                            std::uint64_t& At) {
+    const TShortPlace& Place = Places[Column];
+    if (Length > Place.Limit) {
+        return false;
+    }
+    At = Place.Base - (Length & static_cast<std::uint64_t>(std::int64_t{Place.Mask}));
+    return true;
+}
 } // namespace kolvanta

@@ -63,9 +63,19 @@ bool ReserveFormatter(TLineFormatter& Formatter, std::size_t Capacity) {
     return true;
 }
 
-void StartFormatter(TLineFormatter& Formatter, const TCellStart* Cells, std::size_t ColumnCount,
-                    TLineOutput& Output) {
+TShortPlaceList LinePlaces(const TCellStart* Cells, std::size_t ColumnCount, std::size_t Capacity) {
+    Capacity = std::max(Capacity, OutputLineBreak.size());
+    if (OutputLineLength(Cells, ColumnCount) > Capacity) {
+        return TShortPlaceList();
+    }
+    static_assert(PlainValuePadding <= 255);
+    return PlaceShortValues(Cells, ColumnCount, PlainValuePadding);
+}
+
+void StartFormatter(TLineFormatter& Formatter, const TCellStart* Cells, const TShortPlace* Places,
+                    std::size_t ColumnCount, TLineOutput& Output) {
     Formatter.Cells = Cells;
+    Formatter.Places = Places;
     Formatter.ColumnCount = ColumnCount;
     Formatter.LineBody = CellOffset(Cells[ColumnCount]);
     Formatter.Used = 0;
@@ -75,12 +85,12 @@ void StartFormatter(TLineFormatter& Formatter, const TCellStart* Cells, std::siz
     Formatter.LineDone = 0;
 }
 
-bool PrepareFormatter(TLineFormatter& Formatter, const TCellStart* Cells, std::size_t ColumnCount,
-                      std::size_t Capacity, TLineOutput& Output) {
+bool PrepareFormatter(TLineFormatter& Formatter, const TCellStart* Cells, const TShortPlace* Places,
+                      std::size_t ColumnCount, std::size_t Capacity, TLineOutput& Output) {
     if (!ReserveFormatter(Formatter, Capacity)) {
         return false;
     }
-    StartFormatter(Formatter, Cells, ColumnCount, Output);
+    StartFormatter(Formatter, Cells, Places, ColumnCount, Output);
     return true;
 }
 
@@ -104,6 +114,11 @@ void ReleaseFormatter(TLineFormatter& Formatter) {
     Formatter.Buffer.reset();
     Formatter.Capacity = 0;
     Formatter.Used = 0;
+}
+
+void PutLongPlainValue(char* Line, const TCellStart* Cells, std::size_t ValueColumn,
+                       std::string_view Value) {
+    PutPlainValueInLine(Line, Cells, ValueColumn, Value);
 }
 
 void StartLine(TLineFormatter& Formatter) {

@@ -20,9 +20,11 @@
 #include "table/LongValueText.h"
 #include "table/ScanSink.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -42,6 +44,9 @@ struct TLineFormatter {
     // ColumnCount + 1 entries.
     const TCellStart* Cells = nullptr;
     std::size_t ColumnCount = 0;
+    // The cells' short places (LinePlaces), ColumnCount entries, or null:
+    // the plain pieces' cursor takes no value then.
+    const TShortPlace* Places = nullptr;
     // Bytes of a line before its line break: every width and every gap.
     std::uint64_t LineBody = 0;
 
@@ -116,6 +121,12 @@ inline void CopyScannedValue(char* Out, std::string_view Value) {
     std::memcpy(Out + Size + sizeof EightBlanks, &EightBlanks, sizeof EightBlanks);
 }
 
+// CopyPlainValue for a value of at most PlainValuePadding bytes.
+inline void CopyShortPlainValue(char* Out, std::string_view Value) {
+    std::memcpy(Out, Value.data(), PlainValuePadding);
+    std::memcpy(Out + Value.size(), ThirtyTwoBlanks, PlainValuePadding);
+}
+
 // CopyScannedValue for a value of the plain pieces' loop, which
 // PlainValuePadding readable bytes follow: one move of 32 bytes for a value
 // of up to 32, and 32 blanks after it in one load and one store.
@@ -133,15 +144,23 @@ inline void CopyPlainValue(char* Out, std::string_view Value) {
 // that size; false when its memory is refused.
 [[nodiscard]] bool ReserveFormatter(TLineFormatter& Formatter, std::size_t Capacity);
 
+// The short places that formatters with buffers of Capacity bytes (as
+// ReserveFormatter gives them) take the plain pieces' values by, for the
+// cell table Cells of ColumnCount columns; none when no line fits whole in
+// such a buffer, which is also when the table would be widest: at most 4
+// bytes for every byte of the buffer. TMemoryRefused when refused.
+TShortPlaceList LinePlaces(const TCellStart* Cells, std::size_t ColumnCount, std::size_t Capacity);
+
 // Readies a formatter with its buffer for the cell table Cells of
-// ColumnCount columns, handing full buffers to Output.
-void StartFormatter(TLineFormatter& Formatter, const TCellStart* Cells, std::size_t ColumnCount,
-                    TLineOutput& Output);
+// ColumnCount columns and their short places Places (LinePlaces, or null),
+// handing full buffers to Output.
+void StartFormatter(TLineFormatter& Formatter, const TCellStart* Cells, const TShortPlace* Places,
+                    std::size_t ColumnCount, TLineOutput& Output);
 
 // ReserveFormatter, then StartFormatter; false when its memory is refused.
 [[nodiscard]] bool PrepareFormatter(TLineFormatter& Formatter, const TCellStart* Cells,
-                                    std::size_t ColumnCount, std::size_t Capacity,
-                                    TLineOutput& Output);
+                                    const TShortPlace* Places, std::size_t ColumnCount,
+                                    std::size_t Capacity, TLineOutput& Output);
 
 // Gives back the formatter's buffer.
 void ReleaseFormatter(TLineFormatter& Formatter);
@@ -149,16 +168,17 @@ void ReleaseFormatter(TLineFormatter& Formatter);
 // Hands on what waits in the buffer.
 void FlushFormatter(TLineFormatter& Formatter);
 // Blanks the Body bytes of a line that begins at Line in the buffer, whose
-// line break follows; up to BlankingStep - 1 bytes after the body may be
-// blanked too.
+// line break follows, in one step at least; up to BlankingStep bytes after
+// the body may be blanked too.
 inline void BlankLineBody(char* Line, std::uint64_t Body) {
-    // In stores of sixteen blanks, two to a step, not a library call, as
-    // for the values.
-    for (std::uint64_t At = 0; At < Body; At += BlankingStep) {
-        for (std::size_t Part = 0; Part < BlankingStep; Part += ValuePadding) {
-            std::memcpy(Line + At + Part, SixteenBlanks, ValuePadding);
-        }
-    }
+    // In moves of the thirty-two blanks, one to a step where the step's
+    // code moves 32 bytes at once, not a library call, as for the values.
+    static_assert(BlankingStep == PlainValuePadding);
+    std::uint64_t At = 0;
+    do {
+        std::memcpy(Line + At, ThirtyTwoBlanks, BlankingStep);
+        At += BlankingStep;
+    } while (At < Body);
 }
 
 // The line of Body bytes and its line break that begins at Used in Buffer,
@@ -195,6 +215,11 @@ inline void PutValueInLine(char* Line, const TCellStart* Cells, std::size_t Valu
     CopyPlainValue(Line + At, Value);
 }
 
+// PutPlainValueInLine for a value longer than its short place's limit, out
+// of line, so that the loop keeps its registers for the short values.
+[[gnu::cold]] void PutLongPlainValue(char* Line, const TCellStart* Cells, std::size_t ValueColumn,
+                                     std::string_view Value);
+
 // Writes the line break of a whole line whose body is Body bytes; returns
 // the line's length.
 inline std::size_t EndWholeLine(char* Line, std::uint64_t Body) {
@@ -210,57 +235,88 @@ inline std::size_t EndWholeLine(char* Line, std::uint64_t Body) {
 // a value or a record end that needs more (the buffer handed on, a line in
 // pieces, a changed input) is refused, for TakeValueApart or EndRecord. A
 // line begun that no value or record end reaches is dropped when the
-// buffer is handed on (FlushFormatter).
+// buffer is handed on (FlushFormatter). A value finds its place by the
+// cells' short places; one longer than its short place's limit, by the
+// cell table, which also finds it too wide.
 struct TFormatterCursor {
     TLineFormatter& Formatter;
-    const TCellStart* Cells;
+    const TShortPlace* Places;
     std::size_t ColumnCount;
-    // Lines may be begun up to here: the capacity, or Used while a line goes
-    // out in pieces, so that none is begun before the formatter ends it.
-    std::size_t Room;
+    // Lines may be begun up to here in the buffer: its capacity, or where
+    // the formatter's bytes end now while a line goes out in pieces, so
+    // that none is begun before the formatter ends it, or when there are
+    // no short places.
+    const char* RoomEnd;
     // The whole line begun, or null.
     char* Line;
     // The columns a value may go to: ColumnCount while a line is begun,
     // none otherwise.
     std::size_t Bound;
-    std::size_t Used;
+    // Where the buffer's bytes end, and the next line begins.
+    char* Next;
+    // The formatter's line, its line break included, read once: no store
+    // into the buffer changes it. A line longer than any room counts as
+    // the longest room.
+    std::ptrdiff_t LineLength;
 
     bool TakeValue(std::size_t ValueColumn, std::string_view Value) {
         if (ValueColumn >= Bound) {
             return false;
         }
-        PutPlainValueInLine(Line, Cells, ValueColumn, Value);
+        std::uint64_t At = 0;
+        if (PlaceShortValue(Places, ValueColumn, Value.size(), At)) [[likely]] {
+            CopyShortPlainValue(Line + At, Value);
+        } else {
+            PutLongPlainValue(Line, Formatter.Cells, ValueColumn, Value);
+        }
         return true;
     }
     bool EndRecord(std::size_t ValueCount) {
         if (Line == nullptr || ValueCount > ColumnCount) {
             return false;
         }
-        Used += EndWholeLine(Line, Formatter.LineBody);
+        Next = Line + LineLength;
+        std::memcpy(Next - OutputLineBreak.size(), OutputLineBreak.data(), OutputLineBreak.size());
         StartLine();
         return true;
     }
     // Begins a line whole in the buffer, where the room left holds it.
     void StartLine() {
-        Line = BlankWholeLine(Formatter.Buffer.get(), Room, Used, Formatter.LineBody);
-        Bound = Line != nullptr ? ColumnCount : 0;
+        // Next may lie past RoomEnd when a line already whole was ended
+        // without short places.
+        if (RoomEnd - Next < LineLength) {
+            Line = nullptr;
+            Bound = 0;
+            return;
+        }
+        Line = Next;
+        BlankLineBody(Line, static_cast<std::uint64_t>(LineLength) - OutputLineBreak.size());
+        Bound = ColumnCount;
     }
     void Close() {
         // A line in pieces is still the formatter's; any other line is the
         // one begun here, if any.
         Formatter.InLine = Line != nullptr || (Formatter.InLine && Formatter.WholeLine == nullptr);
         Formatter.WholeLine = Line;
-        Formatter.Used = Used;
+        Formatter.Used = static_cast<std::size_t>(Next - Formatter.Buffer.get());
     }
 };
 
 inline TFormatterCursor TLineFormatter::PlainCursor() {
     const bool InPieces = InLine && WholeLine == nullptr;
-    TFormatterCursor Cursor{*this,     Cells, ColumnCount, InPieces ? Used : Capacity,
-                            WholeLine, 0,     Used};
+    // Without short places no value is taken here, and no line is begun: a
+    // line already whole may still be ended.
+    const bool Takes = Places != nullptr;
+    char* const Bytes = Buffer.get();
+    const std::size_t Room = InPieces || !Takes ? Used : Capacity;
+    const std::uint64_t Length = LineBody + OutputLineBreak.size();
+    constexpr auto Longest = static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
+    TFormatterCursor Cursor{
+        *this,     Places, ColumnCount,  Bytes + Room,
+        WholeLine, 0,      Bytes + Used, static_cast<std::ptrdiff_t>(std::min(Length, Longest))};
     if (!InLine) {
         Cursor.StartLine();
-    } else if (WholeLine != nullptr) {
+    } else if (WholeLine != nullptr && Takes) {
         Cursor.Bound = ColumnCount;
     }
     return Cursor;

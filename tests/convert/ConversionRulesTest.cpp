@@ -309,6 +309,16 @@ TEST(ConversionRules, PadsEveryCellToItsColumn) {
         {"a text last column", "a;bb\nc;d", 2, Row({"a", "bb"}) + Row({"c", "d "})},
         {"a 300-byte value", Long + ";1\nx;2", 2,
          Row({Long, "1"}) + Row({"x"s + Blanks(299), "2"})},
+        // A short value is placed apart from a longer one, which the
+        // cells' widths alone place.
+        {"values of about 32 bytes in numeric and text cells",
+         std::string(32, '0') + "1" + ";" + std::string(33, 'w') + "\n" + std::string(31, '0') +
+             "2" + ";" + std::string(32, 'v') + "\n" + std::string(30, '0') + "3" + ";" +
+             std::string(31, 'u'),
+         3,
+         Row({std::string(32, '0') + "1", std::string(33, 'w')}) +
+             Row({Blanks(1) + std::string(31, '0') + "2", std::string(32, 'v') + Blanks(1)}) +
+             Row({Blanks(2) + std::string(30, '0') + "3", std::string(31, 'u') + Blanks(2)})},
         {"many lines", ManyInput, 2000, ManyOutput},
     });
     // At the program's sizes a line longer than the output buffer and the

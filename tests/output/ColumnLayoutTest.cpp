@@ -196,5 +196,59 @@ TEST(PlaceValue, RefusesAValueWiderThanItsCell) {
         EXPECT_FALSE(PlaceValue(Cells.data(), Case.Column, Case.Length, At));
     }
 }
+// The short places agree with the cell table for every value up to their
+// limit, which is the cell's width or the longest asked for, whichever is
+// less, and refuse every longer value.
+TEST(PlaceShortValues, PlaceEveryValueUpToTheirLimitAsTheCellTableDoes) {
+    struct TCase {
+        const char* Name;
+        std::vector<TColumnState> Columns;
+        std::uint64_t Longest;
+        std::vector<std::uint64_t> Limits;
+    };
+    const TCase Cases[] = {
+        {"cells narrower than the longest",
+         {Text(3), Number(4), Text(0), Number(3), Number(5)},
+         32,
+         {3, 4, 0, 3, 5}},
+        {"cells as wide as the longest and wider",
+         {Number(32), Text(32), Number(40), Text(33), Number(1)},
+         32,
+         {32, 32, 32, 32, 1}},
+        {"a longest of 255 at most", {Text(300), Number(300)}, 1000, {255, 255}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::vector<TCellStart> Cells = CellsOf(Case.Columns);
+        const TShortPlaceList Places =
+            PlaceShortValues(Cells.data(), Case.Columns.size(), Case.Longest);
+        ASSERT_EQ(Places.size(), Case.Columns.size());
+        for (std::size_t Column = 0; Column < Case.Columns.size(); ++Column) {
+            SCOPED_TRACE(testing::Message() << "column " << Column);
+            EXPECT_EQ(Places[Column].Limit, Case.Limits[Column]);
+            for (std::uint64_t Length = 0; Length <= Case.Limits[Column]; ++Length) {
+                std::uint64_t Expected = 0;
+                ASSERT_TRUE(PlaceValue(Cells.data(), Column, Length, Expected));
+                std::uint64_t At = ~std::uint64_t{0};
+                EXPECT_TRUE(PlaceShortValue(Places.data(), Column, Length, At));
+                EXPECT_EQ(At, Expected) << "length " << Length;
+            }
+            std::uint64_t At = 0;
+            EXPECT_FALSE(PlaceShortValue(Places.data(), Column, Case.Limits[Column] + 1, At));
+            EXPECT_FALSE(PlaceShortValue(Places.data(), Column, std::uint64_t{1} << 40, At));
+        }
+    }
+}
+
+TEST(PlaceShortValues, PlaceNoValueOfALineBeyond32Bits) {
+    const std::vector<TCellStart> Cells =
+        CellsOf({Text(4), Number(std::uint64_t{1} << 32), Number(4)});
+    const TShortPlaceList Places = PlaceShortValues(Cells.data(), 3, 32);
+    ASSERT_EQ(Places.size(), 3u);
+    for (std::size_t Column = 0; Column < 3; ++Column) {
+        std::uint64_t At = 0;
+        EXPECT_FALSE(PlaceShortValue(Places.data(), Column, 1, At)) << "column " << Column;
+    }
+}
 } // namespace
 } // namespace kolvanta

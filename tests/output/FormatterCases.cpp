@@ -29,8 +29,9 @@ std::string TCollectedLines::Bytes() const {
 
 TPreparedFormatter::TPreparedFormatter(const std::vector<TColumnState>& Columns,
                                        std::size_t Capacity, TLineOutput& Output)
-    : Cells(CellsOf(Columns)) {
-    Ready = PrepareFormatter(Formatter, Cells.data(), Columns.size(), Capacity, Output);
+    : Cells(CellsOf(Columns)), Places(LinePlaces(Cells.data(), Columns.size(), Capacity)) {
+    Ready = PrepareFormatter(Formatter, Cells.data(), Places.empty() ? nullptr : Places.data(),
+                             Columns.size(), Capacity, Output);
 }
 
 std::vector<std::size_t> BufferCapacities(std::size_t LongestLine) {

@@ -64,6 +64,8 @@ struct TPreparedFormatter {
     TPreparedFormatter& operator=(const TPreparedFormatter&) = delete;
 
     TColumnList Cells;
+    // None when no line fits whole in the buffer.
+    TShortPlaceList Places;
     TLineFormatter Formatter;
     // False when the buffer's memory was refused.
     bool Ready = false;

@@ -78,6 +78,22 @@ TEST(LineFormatter, LaysOutEveryCellInABufferOfAnySize) {
 
 // A value that does not fit what the measuring pass found means the input
 // has changed between the passes.
+// Short places are made only for formatters whose buffer holds a whole
+// line: none takes values by them otherwise.
+TEST(LinePlaces, AreMadeOnlyWhereALineFitsTheBufferWhole) {
+    // Lines of 3 + 2 + 4 + 2 bytes and the line break: 13.
+    const TColumnList Cells = CellsOf({Text(3), Number(4)});
+    struct TCase {
+        std::size_t Capacity;
+        std::size_t Places;
+    };
+    const TCase Cases[] = {{0, 0}, {1, 0}, {12, 0}, {13, 2}, {std::size_t{1} << 20, 2}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "capacity " << Case.Capacity);
+        EXPECT_EQ(LinePlaces(Cells.data(), 2, Case.Capacity).size(), Case.Places);
+    }
+}
+
 TEST(LineFormatter, RefusesWhatWasNotMeasured) {
     const TRefusal<TLineFormatter> Cases[] = {
         {"a value wider than its column",
