@@ -46,6 +46,9 @@ struct TCut {
     std::size_t Window;
     std::size_t Buffer;
     unsigned Threads;
+    // The writing pass on at most WritingThreadCap threads, as under the
+    // default count.
+    bool CappedWriters = false;
 };
 
 // The program's own sizes on one thread, then cuts so small that a chunk,
@@ -81,6 +84,7 @@ inline TConversionSettings CutSettings(const TCut& Cut, const TReading& Reading 
     Settings.Numbers = Reading.Numbers;
     Settings.Comment = Reading.Comment;
     Settings.Threads = Cut.Threads;
+    Settings.CappedWriters = Cut.CappedWriters;
     Settings.ChunkSize = Cut.Chunk;
     Settings.WindowSize = Cut.Window;
     Settings.OutputBufferSize = Cut.Buffer;

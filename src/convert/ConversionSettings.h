@@ -40,6 +40,10 @@ struct TConversionSettings {
     // Threads, the calling one included; 0 chooses by the input's size
     // (DefaultThreadCount).
     unsigned Threads = 0;
+    // The writing pass on at most WritingThreadCap of them, as under the
+    // default count; false runs it on all of them, as a count the user sets
+    // does.
+    bool CappedWriters = false;
     // The scans' block step: Chosen takes the best the processor runs.
     TBlockStep Step = TBlockStep::Chosen;
     std::size_t ChunkSize = DefaultChunkSize;

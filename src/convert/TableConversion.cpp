@@ -199,6 +199,7 @@ std::uint64_t ConvertFiles(TConversionFiles& Files, const TConversionSettings& S
     TConversionSettings Chosen = Settings;
     if (Chosen.Threads == 0) {
         Chosen.Threads = DefaultThreadCount(Files.Source.Size);
+        Chosen.CappedWriters = true;
     }
     Files.Emptying.Threads = Chosen.Threads;
     EmptyOrReport(Files.Emptying, TEmptyingMoment::ThreadsChosen);

@@ -4,6 +4,7 @@
 #include "convert/OrderedOutput.h"
 #include "convert/PassProgress.h"
 #include "convert/ScreenScans.h"
+#include "convert/ThreadCount.h"
 
 #include <type_traits>
 
@@ -157,7 +158,11 @@ std::optional<TPassFailure> WriteAlignedTable(std::vector<TWorker>& Workers,
     StartPassProgress(Pass.Progress, TProgressPhase::Writing,
                       OnScreen ? Layout.Range.Limit - Layout.Range.Start : Layout.OutputSize);
     StartChunks(Pass.Queue, Layout.Range, Input.Settings.ChunkSize);
-    RunWorkers(Workers, ThreadsFor(Pass.Queue, Workers.size()), Pass, Input.Step);
+    std::size_t Threads = ThreadsFor(Pass.Queue, Workers.size());
+    if (Input.Settings.CappedWriters) {
+        Threads = WritingThreadCount(static_cast<unsigned>(Threads));
+    }
+    RunWorkers(Workers, Threads, Pass, Input.Step);
     if (Pass.Latch.Failed.load()) {
         // A run that stops short keeps no disk beyond what it wrote.
         ReleaseSinkSpace(Sink, Pass.Output.Space);

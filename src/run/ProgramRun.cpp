@@ -44,6 +44,7 @@ void ConvertInput(TRunState& Run) {
     Settings.SkipFirstLine = Run.SkipFirstLine;
     // Only now is the size of an input read once known: it has been copied.
     Settings.Threads = ChooseThreadCount(Environment, Files.Source.Size);
+    Settings.CappedWriters = Environment.Threads == 0;
     Settings.Step = ChooseBlockStep(Environment);
     Settings.QuotedValues = ChooseQuotedValues(Environment);
     Settings.Widths = ChooseWidthRule(Environment);

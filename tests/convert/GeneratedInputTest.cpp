@@ -133,6 +133,9 @@ TEST(ConvertSource, LargeInputInSmallChunksOnSeveralThreads) {
         {4096, 4096 + 64, 1000, 4},
         {777, 300, 333, 3},
         {65536, 65536 + WindowSlack, 4096, 2},
+        // Eight threads measure; at most the writing cap write, in the same
+        // chunks.
+        {4096, 4096 + 64, 1000, 8, true},
     };
     struct TVariant {
         const char* Name;
@@ -153,7 +156,8 @@ TEST(ConvertSource, LargeInputInSmallChunksOnSeveralThreads) {
         std::string OneThread;
         for (const TCut& Cut : Cuts) {
             SCOPED_TRACE(testing::Message()
-                         << "chunk " << Cut.Chunk << ", threads " << Cut.Threads);
+                         << "chunk " << Cut.Chunk << ", threads " << Cut.Threads
+                         << (Cut.CappedWriters ? ", writers capped" : ""));
             const auto Converted = ConvertCut(Input.Source(), ';', Variant.Skip, Cut);
             EXPECT_EQ(Converted.Outcome.FailureCode, TextResult::Ok);
             EXPECT_EQ(Converted.Outcome.Records, Variant.Records.size());

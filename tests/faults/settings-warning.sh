@@ -6,7 +6,8 @@
 # without the variable. A valid count gives no warning.
 #   - A small input takes one thread, so the warning names 1.
 #   - An input of 1 MiB or more takes one thread per usable processor, at
-#     most 8, and the warning names that count.
+#     most 8 and at most one for every two chunks of 256 KiB (this one of
+#     1.4 MB: 2), and the warning names that count.
 #   - KOLVANTA_PROGRESS is warned about whether standard error is a
 #     terminal or not; on a terminal the transcript holds the warning once.
 # Usage: settings-warning.sh BINARY CHECKER
@@ -22,6 +23,9 @@ awk 'BEGIN { for (i = 0; i < 80000; i++) printf "item%06d  %06d  \r\n", i, i }' 
     >"$Scratch/large.txt"
 Processors=$(nproc 2>/dev/null || echo 1)
 [ "$Processors" -gt 8 ] && Processors=8
+ByChunks=$(($(wc -c <"$Work/large.csv") / (2 * 262144)))
+[ "$ByChunks" -lt 1 ] && ByChunks=1
+[ "$Processors" -gt "$ByChunks" ] && Processors=$ByChunks
 
 # ExpectConverted INPUT RECORDS: the run succeeded and wrote the table.
 ExpectConverted() {
