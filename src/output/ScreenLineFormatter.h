@@ -39,10 +39,14 @@ struct TScreenLineFormatter {
     // From Formatter, which must be started (StartFormatter) and keep its
     // buffer while this one writes into it.
     explicit TScreenLineFormatter(TLineFormatter& Formatter)
-        : Cells(Formatter.Cells), ColumnCount(Formatter.ColumnCount), LineBody(Formatter.LineBody),
-          Buffer(Formatter.Buffer.get()), Capacity(Formatter.Capacity), Output(Formatter.Output) {}
+        : Cells(Formatter.Cells), Places(Formatter.Places), ColumnCount(Formatter.ColumnCount),
+          LineBody(Formatter.LineBody), Buffer(Formatter.Buffer.get()),
+          Capacity(Formatter.Capacity), Output(Formatter.Output) {}
 
     const TCellStart* Cells = nullptr;
+    // The cells' short places (LinePlaces), or null: the plain pieces'
+    // cursor takes no value then.
+    const TShortPlace* Places = nullptr;
     std::size_t ColumnCount = 0;
     // Terminal columns of a line before its line break.
     std::uint64_t LineBody = 0;
@@ -84,6 +88,15 @@ void PutScreenBytes(TScreenLineFormatter& Screen, const char* Bytes, std::size_t
 // there and holding nothing yet is dropped, to be begun again where the
 // buffer starts anew.
 void FlushScreenFormatter(TScreenLineFormatter& Screen);
+
+// The cursor's way for a value with a byte from 0x80 on, in a line whole in
+// the buffer whose columns begin at Columns and which may end up to Limit:
+// where the columns begin after it (PutScreenValueInLine), or null, nothing
+// written, when the longer line would not fit. Out of line, so that the
+// cursor keeps its registers for ASCII values.
+[[gnu::noinline]] char* PutMixedValueInLine(TScreenLineFormatter& Screen, char* Columns,
+                                            const char* Limit, std::size_t ValueColumn,
+                                            std::string_view Value);
 
 // TakeValue for a value of Width columns, placed At in its line, that does
 // not go into a line already whole in the buffer as it stands: the first
@@ -129,10 +142,12 @@ void TakeScreenValueApart(TScreenLineFormatter& Screen, std::uint64_t At, std::s
 // or a record end that needs more (the buffer handed on, a line in pieces,
 // a changed input) is refused, for TakeValue or EndRecord. A line begun that
 // no value or record end reaches is dropped when the buffer is handed on
-// (FlushScreenFormatter).
+// (FlushScreenFormatter). An ASCII value finds its place by the cells' short
+// places, as in the bytes' cursor; one longer than its short place's limit,
+// by the cell table, which also finds it too wide.
 struct TScreenFormatterCursor {
     TScreenLineFormatter& Screen;
-    const TCellStart* Cells;
+    const TShortPlace* Places;
     std::size_t ColumnCount;
     std::uint64_t LineBody;
     // Where the next line begins, and up to where lines may end: the
@@ -142,8 +157,8 @@ struct TScreenFormatterCursor {
     const char* Limit;
     // The columns of the whole line begun at Next, or null.
     char* Columns;
-    // The columns a value may go to: ColumnCount while a line is begun,
-    // none otherwise.
+    // The columns a value may go to: ColumnCount while a line is begun
+    // and there are short places, none otherwise.
     std::size_t Bound;
     // The values of a run go forward through the same bytes, each followed
     // by PlainValuePadding readable ones: the bytes from a value on up to
@@ -171,15 +186,20 @@ struct TScreenFormatterCursor {
         // An ASCII value takes as many columns as bytes: it goes in as the
         // bytes' formatter's cursor places it.
         if (IsAsciiValue(Value)) [[likely]] {
-            PutPlainValueInLine(Columns, Cells, ValueColumn, Value);
+            std::uint64_t At = 0;
+            if (PlaceShortValue(Places, ValueColumn, Value.size(), At)) [[likely]] {
+                CopyShortPlainValue(Columns + At, Value);
+            } else {
+                PutLongPlainValue(Columns, Screen.Cells, ValueColumn, Value);
+            }
             return true;
         }
-        const std::uint64_t Width = MixedDisplayWidth(Value, Screen.Run);
-        std::uint64_t At = 0;
-        if (!PlaceValue(Cells, ValueColumn, Width, At)) {
-            ThrowChanged();
+        char* const Moved = PutMixedValueInLine(Screen, Columns, Limit, ValueColumn, Value);
+        if (Moved == nullptr) {
+            return false;
         }
-        return PutScreenValueInLine(Columns, Limit, LineBody, At, Value, Width);
+        Columns = Moved;
+        return true;
     }
     bool EndRecord(std::size_t ValueCount) {
         if (Columns == nullptr || ValueCount > ColumnCount) {
@@ -192,7 +212,7 @@ struct TScreenFormatterCursor {
     // Begins a line whole in the buffer, where the room left holds it.
     void StartLine() {
         Columns = BlankWholeLine(Next, static_cast<std::size_t>(Limit - Next), 0, LineBody);
-        Bound = Columns != nullptr ? ColumnCount : 0;
+        Bound = Columns != nullptr && Places != nullptr ? ColumnCount : 0;
     }
     void Close() {
         // A line in pieces is still the formatter's; any other line is the
@@ -209,7 +229,7 @@ struct TScreenFormatterCursor {
 inline TScreenFormatterCursor TScreenLineFormatter::PlainCursor() {
     const bool InPieces = InLine && Columns == nullptr;
     TScreenFormatterCursor Cursor{*this,
-                                  Cells,
+                                  Places,
                                   ColumnCount,
                                   LineBody,
                                   Buffer + Used,
@@ -219,7 +239,7 @@ inline TScreenFormatterCursor TScreenLineFormatter::PlainCursor() {
                                   0};
     if (!InLine) {
         Cursor.StartLine();
-    } else if (Columns != nullptr) {
+    } else if (Columns != nullptr && Places != nullptr) {
         Cursor.Bound = ColumnCount;
     }
     return Cursor;
