@@ -94,7 +94,7 @@ void FlushScreenFormatter(TScreenLineFormatter& Screen);
 // where the columns begin after it (PutScreenValueInLine), or null, nothing
 // written, when the longer line would not fit. Out of line, so that the
 // cursor keeps its registers for ASCII values.
-[[gnu::noinline]] char* PutMixedValueInLine(TScreenLineFormatter& Screen, char* Columns,
+[[gnu::cold, gnu::noinline]] char* PutMixedValueInLine(TScreenLineFormatter& Screen, char* Columns,
                                             const char* Limit, std::size_t ValueColumn,
                                             std::string_view Value);
 
