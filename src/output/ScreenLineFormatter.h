@@ -27,9 +27,11 @@
 #include "table/LongValueText.h"
 #include "table/ScanSink.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace kolvanta {
@@ -149,16 +151,19 @@ struct TScreenFormatterCursor {
     TScreenLineFormatter& Screen;
     const TShortPlace* Places;
     std::size_t ColumnCount;
-    std::uint64_t LineBody;
+    // The formatter's line as it is blanked, its line break included. A
+    // line longer than any room counts as the longest room.
+    std::ptrdiff_t LineLength;
     // Where the next line begins, and up to where lines may end: the
-    // buffer's capacity, or the next line's start while a line goes out in
-    // pieces, so that none is begun before the formatter ends it.
+    // buffer's capacity, or where the formatter's bytes end now while a
+    // line goes out in pieces, so that none is begun before the formatter
+    // ends it, or when there are no short places.
     char* Next;
     const char* Limit;
     // The columns of the whole line begun at Next, or null.
     char* Columns;
-    // The columns a value may go to: ColumnCount while a line is begun
-    // and there are short places, none otherwise.
+    // The columns a value may go to: ColumnCount while a line is begun,
+    // none otherwise.
     std::size_t Bound;
     // The values of a run go forward through the same bytes, each followed
     // by PlainValuePadding readable ones: the bytes from a value on up to
@@ -205,14 +210,23 @@ struct TScreenFormatterCursor {
         if (Columns == nullptr || ValueCount > ColumnCount) {
             return false;
         }
-        Next = Columns + EndWholeLine(Columns, LineBody);
+        Next = Columns + LineLength;
+        std::memcpy(Next - OutputLineBreak.size(), OutputLineBreak.data(), OutputLineBreak.size());
         StartLine();
         return true;
     }
     // Begins a line whole in the buffer, where the room left holds it.
     void StartLine() {
-        Columns = BlankWholeLine(Next, static_cast<std::size_t>(Limit - Next), 0, LineBody);
-        Bound = Columns != nullptr && Places != nullptr ? ColumnCount : 0;
+        // Next may lie past Limit when a line already whole was ended
+        // without short places.
+        if (Limit - Next < LineLength) {
+            Columns = nullptr;
+            Bound = 0;
+            return;
+        }
+        Columns = Next;
+        BlankLineBody(Columns, static_cast<std::uint64_t>(LineLength) - OutputLineBreak.size());
+        Bound = ColumnCount;
     }
     void Close() {
         // A line in pieces is still the formatter's; any other line is the
@@ -228,18 +242,23 @@ struct TScreenFormatterCursor {
 
 inline TScreenFormatterCursor TScreenLineFormatter::PlainCursor() {
     const bool InPieces = InLine && Columns == nullptr;
+    // Without short places no value is taken here, and no line is begun: a
+    // line already whole may still be ended.
+    const bool Takes = Places != nullptr;
+    const std::uint64_t Length = LineBody + OutputLineBreak.size();
+    constexpr auto Longest = static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
     TScreenFormatterCursor Cursor{*this,
                                   Places,
                                   ColumnCount,
-                                  LineBody,
+                                  static_cast<std::ptrdiff_t>(std::min(Length, Longest)),
                                   Buffer + Used,
-                                  Buffer + (InPieces ? Used : Capacity),
+                                  Buffer + (InPieces || !Takes ? Used : Capacity),
                                   Columns,
                                   0,
                                   0};
     if (!InLine) {
         Cursor.StartLine();
-    } else if (Columns != nullptr && Places != nullptr) {
+    } else if (Columns != nullptr && Takes) {
         Cursor.Bound = ColumnCount;
     }
     return Cursor;
