@@ -83,9 +83,12 @@ struct TScreenColumnMeasure {
 // cost what they cost in bytes. It refuses a value beyond the columns, for
 // which the list must grow.
 struct TScreenMeasureCursor {
-    TScreenColumnMeasure& Sink;
+    TColumnMeasure& Measure;
     TColumnState* Columns;
     std::size_t Size;
+    // The sink's run of characters, for the values whose widths are
+    // counted.
+    TWidthRun& Run;
 
     bool TakeValue(std::size_t Column, std::string_view Value) {
         if (Column >= Size) {
@@ -93,7 +96,7 @@ struct TScreenMeasureCursor {
         }
         TColumnState& State = Columns[Column];
         if (MayWiden(State, Value.size())) [[unlikely]] {
-            WidenScreenColumnApart(State, Value, Sink.Run);
+            WidenScreenColumnApart(State, Value, Run);
         }
         if (!IsNumericColumn(State) && IsPaddedInteger(Value)) [[unlikely]] {
             MarkNumeric(State);
@@ -103,8 +106,8 @@ struct TScreenMeasureCursor {
     bool EndRecord(std::size_t ValueCount) {
         // In the measure itself, stored to only for a longer record, as
         // TMeasureCursor keeps it.
-        if (ValueCount > Sink.Measure.ColumnCount) {
-            Sink.Measure.ColumnCount = ValueCount;
+        if (ValueCount > Measure.ColumnCount) {
+            Measure.ColumnCount = ValueCount;
         }
         return true;
     }
@@ -112,7 +115,7 @@ struct TScreenMeasureCursor {
 };
 
 inline TScreenMeasureCursor TScreenColumnMeasure::PlainCursor() {
-    return {*this, Measure.Columns.data(), Measure.Columns.size()};
+    return {Measure, Measure.Columns.data(), Measure.Columns.size(), Run};
 }
 static_assert(PlainPieceCursor<TScreenMeasureCursor>);
 static_assert(ScanSink<TScreenColumnMeasure>);
