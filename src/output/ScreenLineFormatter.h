@@ -165,11 +165,17 @@ struct TScreenFormatterCursor {
     // The columns a value may go to: ColumnCount while a line is begun,
     // none otherwise.
     std::size_t Bound;
-    // The values of a run go forward through the same bytes, each followed
-    // by PlainValuePadding readable ones: the bytes from a value on up to
-    // here are known ASCII, and a value that ends by here is not looked at
-    // again. None to begin with.
+    // The values of a run go forward through the same window, whose
+    // padding follows it: the bytes from a value on up to here are known
+    // ASCII, and a value that ends by here is not looked at again. None to
+    // begin with.
     std::uintptr_t AsciiEnd;
+
+    // The bytes from a value's start that are looked at together: all lie
+    // in the window or its padding (table/ScanWindow.h), and most values
+    // that follow in the line are among them.
+    static constexpr std::size_t AsciiSpan = 64;
+    static_assert(WindowPadding >= AsciiSpan);
 
     // Whether Value is all ASCII, for most values from what the values
     // before it found.
@@ -178,8 +184,8 @@ struct TScreenFormatterCursor {
         if (Start + Value.size() <= AsciiEnd) [[likely]] {
             return true;
         }
-        if (Value.size() <= PlainValuePadding && IsAsciiSpan32(Value.data())) {
-            AsciiEnd = Start + PlainValuePadding;
+        if (Value.size() <= AsciiSpan && IsAsciiSpan64(Value.data())) {
+            AsciiEnd = Start + AsciiSpan;
             return true;
         }
         return IsScannedAscii(Value);
