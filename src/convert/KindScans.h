@@ -13,18 +13,22 @@
 
 namespace kolvanta {
 // The kinds' tests of a rule (Decimals: decimal numbers read) for the
-// block step TStep: the portable step's processor shifts by CL only.
-template <typename TStep> constexpr TKindTests KindTestsFor(bool Decimals) {
-    return {Decimals, std::is_same_v<TStep, TBaselineStep> ? TLengthCut::Table : TLengthCut::Shift};
+// block step TStep: the portable step's processor shifts by CL only. The
+// scans by display widths take every value through the sink's own members,
+// not in the plain pieces' loop, and one form of the tests serves both
+// rules there.
+template <typename TStep> constexpr TKindTests KindTestsFor(bool Screen, bool Decimals) {
+    return {Screen || Decimals,
+            std::is_same_v<TStep, TBaselineStep> ? TLengthCut::Table : TLengthCut::Shift};
 }
 
 #define KOLVANTA_KIND_SCAN(Prefix, TStep, Screen, Decimals)                                        \
     Prefix template struct TCompiledFor<                                                           \
-        TStep, &ScanLinesToEnd<TStep, TKindColumnMeasure<Screen, KindTestsFor<TStep>(Decimals)>>>;
+        TStep, &ScanLinesToEnd<                                                                    \
+                   TStep, TKindColumnMeasure<Screen, KindTestsFor<TStep>(Screen, Decimals)>>>;
 #define KOLVANTA_KIND_SCANS(TStep)                                                                 \
     KOLVANTA_KIND_SCAN(extern, TStep, false, false)                                                \
     KOLVANTA_KIND_SCAN(extern, TStep, false, true)                                                 \
-    KOLVANTA_KIND_SCAN(extern, TStep, true, false)                                                 \
     KOLVANTA_KIND_SCAN(extern, TStep, true, true)
 KOLVANTA_EACH_BLOCK_STEP(KOLVANTA_KIND_SCANS)
 #undef KOLVANTA_KIND_SCANS

@@ -131,7 +131,8 @@ template <typename TStep, TWidthRule Widths>
 template <typename TStep, TWidthRule Widths, bool Decimals>
 [[gnu::noinline]] TScanResult MeasureKindLines(TWorker& Worker, const TPassInput& Input,
                                                TChunkScanStart From, std::uint64_t End) {
-    TKindColumnMeasure<Widths == TWidthRule::Display, KindTestsFor<TStep>(Decimals)> Sink{
+    constexpr bool Screen = Widths == TWidthRule::Display;
+    TKindColumnMeasure<Screen, KindTestsFor<TStep>(Screen, Decimals)> Sink{
         Worker.Measure, DecimalMarksFor(Input.Settings.Numbers, Input.Settings.Separator)};
     const std::uint64_t FirstEnd = Input.FirstRecordEnd;
     if (From.From >= FirstEnd) {

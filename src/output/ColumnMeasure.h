@@ -62,7 +62,7 @@ struct TMeasureCursor {
     std::size_t Size;
 
     bool TakeValue(std::size_t Column, std::string_view Value) {
-        if (Column >= Size) {
+        if (Column >= Size) [[unlikely]] {
             return false;
         }
         TColumnState& State = Columns[Column];

@@ -13,12 +13,19 @@ namespace kolvanta {
 // Longest text that can still be an integer, counted over the whole text.
 inline constexpr std::size_t MaxIntegerLength = 255;
 
-// The bytes an integer can begin with: a blank, a sign, a base prefix or a
-// digit.
-inline constexpr std::array<bool, 256> CanStartInteger = [] {
-    std::array<bool, 256> Table{};
-    for (const char Byte : std::string_view(" \t+-$xX&%0123456789")) {
-        Table[static_cast<unsigned char>(Byte)] = true;
+// What the first byte of a value tells of it, in one look at a table: it
+// starts no integer (most text), it is a digit from 1 to 9 (for which
+// IsPaddedInteger's 16-byte test follows), or it may start one otherwise:
+// a blank, a sign, a base prefix or a zero. In this order: below
+// OtherIntegerStart no start, above it a digit.
+enum TIntegerStart : unsigned char { NoIntegerStart, OtherIntegerStart, NonZeroDigitStart };
+inline constexpr std::array<TIntegerStart, 256> IntegerStartOf = [] {
+    std::array<TIntegerStart, 256> Table{};
+    for (const char Byte : std::string_view(" \t+-$xX&%0")) {
+        Table[static_cast<unsigned char>(Byte)] = OtherIntegerStart;
+    }
+    for (const char Byte : std::string_view("123456789")) {
+        Table[static_cast<unsigned char>(Byte)] = NonZeroDigitStart;
     }
     return Table;
 }();
@@ -31,28 +38,12 @@ bool ReadsAsInteger(std::string_view Value);
 // its first byte, which is looked at here without a call.
 inline bool IsInteger(std::string_view Value) {
     return !Value.empty() && Value.size() <= MaxIntegerLength &&
-           CanStartInteger[static_cast<unsigned char>(Value.front())] && ReadsAsInteger(Value);
+           IntegerStartOf[static_cast<unsigned char>(Value.front())] != NoIntegerStart &&
+           ReadsAsInteger(Value);
 }
 
 // Bytes that may be read after a value that IsPaddedInteger tests.
 inline constexpr std::size_t IntegerPadding = 16;
-
-// What the first byte of a value tells IsPaddedInteger, in one look at a
-// table: it starts no integer (most text), it is a digit from 1 to 9 (the
-// 16-byte test follows), or it may start one otherwise (the whole test).
-// In this order: below OtherIntegerStart no start, above it a digit.
-enum TIntegerStart : unsigned char { NoIntegerStart, OtherIntegerStart, NonZeroDigitStart };
-inline constexpr std::array<TIntegerStart, 256> IntegerStartOf = [] {
-    std::array<TIntegerStart, 256> Table{};
-    for (std::size_t Byte = 0; Byte < Table.size(); ++Byte) {
-        if (Byte >= '1' && Byte <= '9') {
-            Table[Byte] = NonZeroDigitStart;
-        } else if (CanStartInteger[Byte]) {
-            Table[Byte] = OtherIntegerStart;
-        }
-    }
-    return Table;
-}();
 
 #if defined(__SSE2__)
 // What DigitMask16 adds to every byte, and the signed bound above which a

@@ -11,7 +11,6 @@
 #include "output/ScreenColumnMeasure.h"
 #include "table/LongValueText.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -23,20 +22,17 @@ namespace kolvanta {
 void MeasureLongValueKind(TColumnState& Column, TLongValueText& Text, bool Screen,
                           const TDecimalMarks* Marks);
 
-template <bool Screen, TKindTests Tests> struct TKindColumnMeasure;
-
 // The columns as a run of values needs them, as TMeasureCursor has them,
 // for byte widths. It refuses a value beyond them, and every value of the
 // first record (Size 0), which the sink's own TakeValue takes.
 template <TKindTests Tests> struct TKindCursor {
-    TKindColumnMeasure<false, Tests>& Sink;
+    TColumnMeasure& Measure;
     TColumnState* Columns;
     std::size_t Size;
-    std::size_t ColumnCount;
     TDecimalMarks Marks;
 
     bool TakeValue(std::size_t Column, std::string_view Value) {
-        if (Column >= Size) {
+        if (Column >= Size) [[unlikely]] {
             return false;
         }
         TColumnState& State = Columns[Column];
@@ -45,10 +41,14 @@ template <TKindTests Tests> struct TKindCursor {
         return true;
     }
     bool EndRecord(std::size_t ValueCount) {
-        ColumnCount = std::max(ColumnCount, ValueCount);
+        // Raised in the measure itself, as TMeasureCursor does: a compare
+        // with memory and a branch rarely taken.
+        if (ValueCount > Measure.ColumnCount) {
+            Measure.ColumnCount = ValueCount;
+        }
         return true;
     }
-    void Close();
+    void Close() {}
 };
 
 // Screen: widths count terminal columns (output/DisplayWidth.h).
@@ -85,12 +85,7 @@ template <bool Screen, TKindTests Tests> struct TKindColumnMeasure {
     void EndRecord(std::size_t ValueCount) { Measure.EndRecord(ValueCount); }
     // The scan's cursor over a run of plain pieces (table/LineScanner.h).
     TKindCursor<Tests> PlainCursor() requires(!Screen) {
-        return {*this, Measure.Columns.data(), FirstRecord ? 0 : Measure.Columns.size(),
-                Measure.ColumnCount, Marks};
+        return {Measure, Measure.Columns.data(), FirstRecord ? 0 : Measure.Columns.size(), Marks};
     }
 };
-
-template <TKindTests Tests> inline void TKindCursor<Tests>::Close() {
-    Sink.Measure.ColumnCount = ColumnCount;
-}
 } // namespace kolvanta

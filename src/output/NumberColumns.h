@@ -49,14 +49,15 @@ TDecimalMarks DecimalMarksFor(TNumberRule Rule, char Separator);
 bool IsDecimalNumber(std::string_view Value, TDecimalMarks Marks);
 
 // ValueKind for the values that its test of 16 bytes leaves: apart, since
-// a column of such values is text but for signed numbers, which it judges
-// by the same test after the sign.
+// a column of such values is text but for long digit runs and signed
+// numbers, which it judges by the same test after the sign.
 TColumnState OtherValueKind(std::string_view Value, TDecimalMarks Marks);
 
 #if defined(__SSE2__)
-// Each byte less '0' and then 118 more, with the sum's top at 255, sixteen
-// times each, defined apart so that the compiler reads them in memory
-// instead of building them for every value.
+// The constants of NotDigitMask16, sixteen times each: '0', taken from
+// each byte, and 118, added to the difference with the sum's top at 255;
+// defined apart so that the compiler reads them in memory instead of
+// building them for every value.
 extern const char SixteenZeros[16];
 extern const char SixteenAboveNine[16];
 
@@ -108,12 +109,14 @@ inline bool IsShortSignedInteger(std::string_view Value, unsigned Others) {
 }
 
 // The kind of a value of 1 to 16 bytes with some byte that is no digit
-// (Others, as NotDigitsOf has them) where decimal numbers are read with
-// Marks, as far as its bytes tell it without the whole tests, for a value
-// that starts with a digit: one whose digits stop at a point or a comma,
-// or one that starts with a digit from 1 to 9 (no base prefix can follow
-// it), is no integer, and a decimal number when that byte is its only one
-// that is no digit, a decimal mark before its last byte. Else 0.
+// (Others, as NotDigitsOf has them), where decimal numbers are read with
+// Marks, as far as its bytes tell it without the whole tests; else 0, as
+// for every value that starts with no digit. A value that starts with a
+// digit is no integer when its digits stop at a point or a comma, or when
+// it starts with a digit from 1 to 9 (no base prefix can follow one) and
+// they stop at any byte but a zero byte; it is then a decimal number when
+// that byte is its only one that is no digit, a decimal mark before its
+// last byte, and text otherwise.
 inline TColumnState ShortOtherKind(std::string_view Value, unsigned Others, TDecimalMarks Marks) {
     if ((Others & 1) != 0) {
         return 0;
@@ -190,7 +193,18 @@ inline void NoteValueKind(TColumnState& Column, std::string_view Value, TDecimal
 #if defined(__SSE2__)
     if (Value.size() <= 16) {
         const unsigned Others = NotDigitsOf<Tests.Cut>(Value);
-        if (Others == 0 || IsShortSignedInteger(Value, Others)) {
+        if constexpr (Tests.Cut == TLengthCut::Shift) {
+            // Told likely, the integers' path keeps the mask off the stack
+            // in the steps with BMI2 (where the portable step's loop grows).
+            if (Others == 0) [[likely]] {
+                Column |= IntegerSeen;
+                return;
+            }
+        } else if (Others == 0) {
+            Column |= IntegerSeen;
+            return;
+        }
+        if (IsShortSignedInteger(Value, Others)) {
             Column |= IntegerSeen;
             return;
         }
