@@ -145,13 +145,13 @@ std::optional<TPassFailure> WriteAlignedTable(std::vector<TWorker>& Workers,
     // One table of short places for all threads, made here on the calling
     // thread. Refused, it is only a faster way: the formatters then take
     // every value by the cell table, with the same bytes.
+    // Under display widths they place the ASCII values, whose widths are
+    // their lengths.
     TShortPlaceList Places;
-    if (!OnScreen) {
-        try {
-            Places = LinePlaces(Layout.Cells, Layout.ColumnCount, Input.Settings.OutputBufferSize);
-        } catch (const TMemoryRefused&) {
-            Places = TShortPlaceList();
-        }
+    try {
+        Places = LinePlaces(Layout.Cells, Layout.ColumnCount, Input.Settings.OutputBufferSize);
+    } catch (const TMemoryRefused&) {
+        Places = TShortPlaceList();
     }
     const TShortPlace* const Shared = Places.empty() ? nullptr : Places.data();
     TWritingPass Pass{Input, Layout, Shared, TOrderedOutput(Sink, Reserved), {}, {}, {}};

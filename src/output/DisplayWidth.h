@@ -144,6 +144,27 @@ bool IsAscii(std::string_view Value);
 #endif
 }
 
+// Whether the 64 bytes at Bytes are all ASCII: four loads of sixteen, no
+// call.
+[[gnu::always_inline]] inline bool IsAsciiSpan64(const char* Bytes) {
+#if defined(__SSE2__)
+    const auto Load = [](const char* At) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
+    };
+    const __m128i Either = _mm_or_si128(_mm_or_si128(Load(Bytes), Load(Bytes + 16)),
+                                        _mm_or_si128(Load(Bytes + 32), Load(Bytes + 48)));
+    return _mm_movemask_epi8(Either) == 0;
+#else
+    std::uint64_t Words[8];
+    std::memcpy(Words, Bytes, sizeof Words);
+    std::uint64_t Either = 0;
+    for (const std::uint64_t Word : Words) {
+        Either |= Word;
+    }
+    return (Either & 0x8080808080808080) == 0;
+#endif
+}
+
 // DisplayWidth with Run of a value that ScannedValueReach readable bytes
 // follow: only a value with a byte from 0x80 on is decoded, out of line.
 [[gnu::always_inline]] inline std::uint64_t ScannedValueWidth(std::string_view Value,

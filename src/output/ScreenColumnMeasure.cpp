@@ -4,6 +4,10 @@
 #include "output/LongValueReading.h"
 
 namespace kolvanta {
+void WidenScreenColumnApart(TColumnState& Column, std::string_view Value, TWidthRun& Run) {
+    WidenScreenColumn(Column, Value, Run);
+}
+
 void MeasureLongScreenValue(TColumnState& Column, TLongValueText& Text) {
     // Once numeric, a column stays so: the bytes are kept only while the
     // integer test may matter.

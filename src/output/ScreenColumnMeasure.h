@@ -41,12 +41,23 @@ inline void MeasureScreenValue(TColumnState& Column, std::string_view Value, TWi
 // cuts, and a value short enough to be an integer is kept for the test.
 void MeasureLongScreenValue(TColumnState& Column, TLongValueText& Text);
 
+// WidenScreenColumn for a value that may widen the column by its length,
+// out of line: after the first lines of a column few values do, and the
+// measuring cursor keeps its registers for the others.
+[[gnu::noinline]] void WidenScreenColumnApart(TColumnState& Column, std::string_view Value,
+                                              TWidthRun& Run);
+
+struct TScreenMeasureCursor;
+
 // The sink of the measuring pass under display widths, measuring into
 // Measure.
 struct TScreenColumnMeasure {
     TColumnMeasure& Measure;
     // The run of the last character looked up, kept from value to value.
     TWidthRun Run = {};
+
+    // The scan's cursor over a run of plain pieces (table/LineScanner.h).
+    TScreenMeasureCursor PlainCursor();
 
     // Inlined into the scan loop always: left to itself, the compiler
     // called it for every value.
@@ -64,5 +75,48 @@ struct TScreenColumnMeasure {
     }
     void EndRecord(std::size_t ValueCount) { Measure.EndRecord(ValueCount); }
 };
+
+// The columns as a run of values needs them, as TMeasureCursor has them for
+// byte widths. No value is wider on a terminal than in bytes, so one no
+// longer than the column in bytes leaves it as it is, and only a value that
+// may widen it has its width counted (WidenScreenColumnApart): most values
+// cost what they cost in bytes. It refuses a value beyond the columns, for
+// which the list must grow.
+struct TScreenMeasureCursor {
+    TColumnMeasure& Measure;
+    TColumnState* Columns;
+    std::size_t Size;
+    // The sink's run of characters, for the values whose widths are
+    // counted.
+    TWidthRun& Run;
+
+    bool TakeValue(std::size_t Column, std::string_view Value) {
+        if (Column >= Size) {
+            return false;
+        }
+        TColumnState& State = Columns[Column];
+        if (MayWiden(State, Value.size())) [[unlikely]] {
+            WidenScreenColumnApart(State, Value, Run);
+        }
+        if (!IsNumericColumn(State) && IsPaddedInteger(Value)) [[unlikely]] {
+            MarkNumeric(State);
+        }
+        return true;
+    }
+    bool EndRecord(std::size_t ValueCount) {
+        // In the measure itself, stored to only for a longer record, as
+        // TMeasureCursor keeps it.
+        if (ValueCount > Measure.ColumnCount) {
+            Measure.ColumnCount = ValueCount;
+        }
+        return true;
+    }
+    void Close() {}
+};
+
+inline TScreenMeasureCursor TScreenColumnMeasure::PlainCursor() {
+    return {Measure, Measure.Columns.data(), Measure.Columns.size(), Run};
+}
+static_assert(PlainPieceCursor<TScreenMeasureCursor>);
 static_assert(ScanSink<TScreenColumnMeasure>);
 } // namespace kolvanta

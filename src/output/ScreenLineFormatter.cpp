@@ -154,6 +154,19 @@ void TScreenLineFormatter::TakeLongValue(std::size_t ValueColumn, TLongValueText
     LineDone = At + Width;
 }
 
+char* PutMixedValueInLine(TScreenLineFormatter& Screen, char* Columns, const char* Limit,
+                          std::size_t ValueColumn, std::string_view Value) {
+    const std::uint64_t Width = MixedDisplayWidth(Value, Screen.Run);
+    std::uint64_t At = 0;
+    if (!PlaceValue(Screen.Cells, ValueColumn, Width, At)) {
+        ThrowChanged();
+    }
+    if (!PutScreenValueInLine(Columns, Limit, Screen.LineBody, At, Value, Width)) {
+        return nullptr;
+    }
+    return Columns;
+}
+
 void TakeScreenValueApart(TScreenLineFormatter& Screen, std::uint64_t At, std::string_view Value,
                           std::uint64_t Width) {
     if (!Screen.InLine) {

@@ -27,9 +27,11 @@
 #include "table/LongValueText.h"
 #include "table/ScanSink.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace kolvanta {
@@ -39,10 +41,14 @@ struct TScreenLineFormatter {
     // From Formatter, which must be started (StartFormatter) and keep its
     // buffer while this one writes into it.
     explicit TScreenLineFormatter(TLineFormatter& Formatter)
-        : Cells(Formatter.Cells), ColumnCount(Formatter.ColumnCount), LineBody(Formatter.LineBody),
-          Buffer(Formatter.Buffer.get()), Capacity(Formatter.Capacity), Output(Formatter.Output) {}
+        : Cells(Formatter.Cells), Places(Formatter.Places), ColumnCount(Formatter.ColumnCount),
+          LineBody(Formatter.LineBody), Buffer(Formatter.Buffer.get()),
+          Capacity(Formatter.Capacity), Output(Formatter.Output) {}
 
     const TCellStart* Cells = nullptr;
+    // The cells' short places (LinePlaces), or null: the plain pieces'
+    // cursor takes no value then.
+    const TShortPlace* Places = nullptr;
     std::size_t ColumnCount = 0;
     // Terminal columns of a line before its line break.
     std::uint64_t LineBody = 0;
@@ -84,6 +90,15 @@ void PutScreenBytes(TScreenLineFormatter& Screen, const char* Bytes, std::size_t
 // there and holding nothing yet is dropped, to be begun again where the
 // buffer starts anew.
 void FlushScreenFormatter(TScreenLineFormatter& Screen);
+
+// The cursor's way for a value with a byte from 0x80 on, in a line whole in
+// the buffer whose columns begin at Columns and which may end up to Limit:
+// where the columns begin after it (PutScreenValueInLine), or null, nothing
+// written, when the longer line would not fit. Out of line, so that the
+// cursor keeps its registers for ASCII values.
+[[gnu::cold, gnu::noinline]] char* PutMixedValueInLine(TScreenLineFormatter& Screen, char* Columns,
+                                            const char* Limit, std::size_t ValueColumn,
+                                            std::string_view Value);
 
 // TakeValue for a value of Width columns, placed At in its line, that does
 // not go into a line already whole in the buffer as it stands: the first
@@ -129,15 +144,20 @@ void TakeScreenValueApart(TScreenLineFormatter& Screen, std::uint64_t At, std::s
 // or a record end that needs more (the buffer handed on, a line in pieces,
 // a changed input) is refused, for TakeValue or EndRecord. A line begun that
 // no value or record end reaches is dropped when the buffer is handed on
-// (FlushScreenFormatter).
+// (FlushScreenFormatter). An ASCII value finds its place by the cells' short
+// places, as in the bytes' cursor; one longer than its short place's limit,
+// by the cell table, which also finds it too wide.
 struct TScreenFormatterCursor {
     TScreenLineFormatter& Screen;
-    const TCellStart* Cells;
+    const TShortPlace* Places;
     std::size_t ColumnCount;
-    std::uint64_t LineBody;
+    // The formatter's line as it is blanked, its line break included. A
+    // line longer than any room counts as the longest room.
+    std::ptrdiff_t LineLength;
     // Where the next line begins, and up to where lines may end: the
-    // buffer's capacity, or the next line's start while a line goes out in
-    // pieces, so that none is begun before the formatter ends it.
+    // buffer's capacity, or where the formatter's bytes end now while a
+    // line goes out in pieces, so that none is begun before the formatter
+    // ends it, or when there are no short places.
     char* Next;
     const char* Limit;
     // The columns of the whole line begun at Next, or null.
@@ -145,11 +165,17 @@ struct TScreenFormatterCursor {
     // The columns a value may go to: ColumnCount while a line is begun,
     // none otherwise.
     std::size_t Bound;
-    // The values of a run go forward through the same bytes, each followed
-    // by PlainValuePadding readable ones: the bytes from a value on up to
-    // here are known ASCII, and a value that ends by here is not looked at
-    // again. None to begin with.
+    // The values of a run go forward through the same window, whose
+    // padding follows it: the bytes from a value on up to here are known
+    // ASCII, and a value that ends by here is not looked at again. None to
+    // begin with.
     std::uintptr_t AsciiEnd;
+
+    // The bytes from a value's start that are looked at together: all lie
+    // in the window or its padding (table/ScanWindow.h), and most values
+    // that follow in the line are among them.
+    static constexpr std::size_t AsciiSpan = 64;
+    static_assert(WindowPadding >= AsciiSpan);
 
     // Whether Value is all ASCII, for most values from what the values
     // before it found.
@@ -158,8 +184,8 @@ struct TScreenFormatterCursor {
         if (Start + Value.size() <= AsciiEnd) [[likely]] {
             return true;
         }
-        if (Value.size() <= PlainValuePadding && IsAsciiSpan32(Value.data())) {
-            AsciiEnd = Start + PlainValuePadding;
+        if (Value.size() <= AsciiSpan && IsAsciiSpan64(Value.data())) {
+            AsciiEnd = Start + AsciiSpan;
             return true;
         }
         return IsScannedAscii(Value);
@@ -171,28 +197,42 @@ struct TScreenFormatterCursor {
         // An ASCII value takes as many columns as bytes: it goes in as the
         // bytes' formatter's cursor places it.
         if (IsAsciiValue(Value)) [[likely]] {
-            PutPlainValueInLine(Columns, Cells, ValueColumn, Value);
+            std::uint64_t At = 0;
+            if (PlaceShortValue(Places, ValueColumn, Value.size(), At)) [[likely]] {
+                CopyShortPlainValue(Columns + At, Value);
+            } else {
+                PutLongPlainValue(Columns, Screen.Cells, ValueColumn, Value);
+            }
             return true;
         }
-        const std::uint64_t Width = MixedDisplayWidth(Value, Screen.Run);
-        std::uint64_t At = 0;
-        if (!PlaceValue(Cells, ValueColumn, Width, At)) {
-            ThrowChanged();
+        char* const Moved = PutMixedValueInLine(Screen, Columns, Limit, ValueColumn, Value);
+        if (Moved == nullptr) {
+            return false;
         }
-        return PutScreenValueInLine(Columns, Limit, LineBody, At, Value, Width);
+        Columns = Moved;
+        return true;
     }
     bool EndRecord(std::size_t ValueCount) {
         if (Columns == nullptr || ValueCount > ColumnCount) {
             return false;
         }
-        Next = Columns + EndWholeLine(Columns, LineBody);
+        Next = Columns + LineLength;
+        std::memcpy(Next - OutputLineBreak.size(), OutputLineBreak.data(), OutputLineBreak.size());
         StartLine();
         return true;
     }
     // Begins a line whole in the buffer, where the room left holds it.
     void StartLine() {
-        Columns = BlankWholeLine(Next, static_cast<std::size_t>(Limit - Next), 0, LineBody);
-        Bound = Columns != nullptr ? ColumnCount : 0;
+        // Next may lie past Limit when a line already whole was ended
+        // without short places.
+        if (Limit - Next < LineLength) {
+            Columns = nullptr;
+            Bound = 0;
+            return;
+        }
+        Columns = Next;
+        BlankLineBody(Columns, static_cast<std::uint64_t>(LineLength) - OutputLineBreak.size());
+        Bound = ColumnCount;
     }
     void Close() {
         // A line in pieces is still the formatter's; any other line is the
@@ -208,18 +248,23 @@ struct TScreenFormatterCursor {
 
 inline TScreenFormatterCursor TScreenLineFormatter::PlainCursor() {
     const bool InPieces = InLine && Columns == nullptr;
+    // Without short places no value is taken here, and no line is begun: a
+    // line already whole may still be ended.
+    const bool Takes = Places != nullptr;
+    const std::uint64_t Length = LineBody + OutputLineBreak.size();
+    constexpr auto Longest = static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
     TScreenFormatterCursor Cursor{*this,
-                                  Cells,
+                                  Places,
                                   ColumnCount,
-                                  LineBody,
+                                  static_cast<std::ptrdiff_t>(std::min(Length, Longest)),
                                   Buffer + Used,
-                                  Buffer + (InPieces ? Used : Capacity),
+                                  Buffer + (InPieces || !Takes ? Used : Capacity),
                                   Columns,
                                   0,
                                   0};
     if (!InLine) {
         Cursor.StartLine();
-    } else if (Columns != nullptr) {
+    } else if (Columns != nullptr && Takes) {
         Cursor.Bound = ColumnCount;
     }
     return Cursor;

@@ -47,6 +47,8 @@ const std::string Grin = "\xF0\x9F\x98\x80";
 const std::string EAcute = "\xC3\xA9";
 const std::string Zurich = "Z\xC3\xBCrich";
 const std::string ZurichCombined = "Zu\xCC\x88rich";
+// ASCII, 36 bytes.
+const std::string Letters36 = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 // Widths counted in terminal columns.
 constexpr TReading OnScreen{.Widths = TWidthRule::Display};
@@ -88,6 +90,11 @@ TEST(ScreenWidths, PadsEveryCellToItsWidthOnATerminal) {
          2, Row({"Z ", "\xBCrich", "1"}) + Row({"ab", "   22", " "}), '\xC3'},
         {"blanks trimmed before the width is counted", Nbsp + " " + Tokyo + " " + Nbsp + ";1\nab",
          2, Row({Tokyo, "1"}) + Row({"ab  ", " "})},
+        // The 64 bytes from the first value's start hold the other
+        // script, which begins more than 32 bytes on.
+        {"another script after ASCII values in the same line",
+         "a;" + Letters36 + ";" + Zurich + ";x\nb;c;d;e\n", 2,
+         Row({"a", Letters36, Zurich, "x"}) + Row({"b", Trailed("c", 35), Trailed("d", 5), "e"})},
     });
 }
 

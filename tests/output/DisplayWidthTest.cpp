@@ -353,16 +353,26 @@ TEST(DisplayWidth, CountsAScannedValueByItsOwnBytesOnly) {
     }
 }
 
-TEST(DisplayWidth, TellsA32ByteSpanAsciiByEveryByte) {
-    // A byte from 0x80 on at each place of the span, and just after it.
-    std::string Bytes(33, 'a');
-    EXPECT_TRUE(IsAsciiSpan32(Bytes.data()));
-    for (std::size_t High = 0; High <= 32; ++High) {
-        for (const char Byte : {'\x80', '\xFF'}) {
-            std::string Marked = Bytes;
-            Marked[High] = Byte;
-            EXPECT_EQ(IsAsciiSpan32(Marked.data()), High == 32)
-                << "byte " << DescribeBytes(std::string_view(&Byte, 1)) << " at " << High;
+TEST(DisplayWidth, TellsASpanAsciiByEveryByte) {
+    const struct {
+        std::size_t Span;
+        bool (*IsAsciiSpan)(const char*);
+    } Cases[] = {
+        {32, [](const char* Bytes) { return IsAsciiSpan32(Bytes); }},
+        {64, [](const char* Bytes) { return IsAsciiSpan64(Bytes); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "span " << Case.Span);
+        // A byte from 0x80 on at each place of the span, and just after it.
+        std::string Bytes(Case.Span + 1, 'a');
+        EXPECT_TRUE(Case.IsAsciiSpan(Bytes.data()));
+        for (std::size_t High = 0; High <= Case.Span; ++High) {
+            for (const char Byte : {'\x80', '\xFF'}) {
+                std::string Marked = Bytes;
+                Marked[High] = Byte;
+                EXPECT_EQ(Case.IsAsciiSpan(Marked.data()), High == Case.Span)
+                    << "byte " << DescribeBytes(std::string_view(&Byte, 1)) << " at " << High;
+            }
         }
     }
 }
