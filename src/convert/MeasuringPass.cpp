@@ -124,14 +124,15 @@ template <typename TStep, TWidthRule Widths>
     }
 }
 
-// MeasureLines for the kinds' measures (KOLVANTA_NUMBERS=every or decimal):
-// the lines that start before Input.FirstRecordEnd, the input's first
-// record and blank or comment lines in front of it, widen their columns
-// only; the rest are scanned on from where they end.
-template <typename TStep, TWidthRule Widths>
+// MeasureLines for the kinds' measures (KOLVANTA_NUMBERS=every or decimal,
+// as Decimals says): the lines that start before Input.FirstRecordEnd, the
+// input's first record and blank or comment lines in front of it, widen
+// their columns only; the rest are scanned on from where they end.
+template <typename TStep, TWidthRule Widths, bool Decimals>
 [[gnu::noinline]] TScanResult MeasureKindLines(TWorker& Worker, const TPassInput& Input,
                                                TChunkScanStart From, std::uint64_t End) {
-    TKindColumnMeasure<Widths == TWidthRule::Display> Sink{
+    constexpr bool Screen = Widths == TWidthRule::Display;
+    TKindColumnMeasure<Screen, KindTestsFor<TStep>(Screen, Decimals)> Sink{
         Worker.Measure, DecimalMarksFor(Input.Settings.Numbers, Input.Settings.Separator)};
     const std::uint64_t FirstEnd = Input.FirstRecordEnd;
     if (From.From >= FirstEnd) {
@@ -164,9 +165,12 @@ template <typename TStep, TWidthRule Widths>
         return;
     }
     const TChunkScanStart From = ChunkScanStart(Pass.Input, Pass.Queue, Chunk);
-    const TScanResult Result = Pass.Input.Settings.Numbers == TNumberRule::Any
-                                   ? MeasureLines<TStep, Widths>(Worker, From, End)
-                                   : MeasureKindLines<TStep, Widths>(Worker, Pass.Input, From, End);
+    const TNumberRule Numbers = Pass.Input.Settings.Numbers;
+    const TScanResult Result =
+        Numbers == TNumberRule::Any ? MeasureLines<TStep, Widths>(Worker, From, End)
+        : Numbers == TNumberRule::Every
+            ? MeasureKindLines<TStep, Widths, false>(Worker, Pass.Input, From, End)
+            : MeasureKindLines<TStep, Widths, true>(Worker, Pass.Input, From, End);
     Pass.ChunkRecords[Chunk] = Result.Records;
     if (Result.CtrlZAt != NoPosition) {
         LowerCtrlZ(Pass.CtrlZAt, Result.CtrlZAt);

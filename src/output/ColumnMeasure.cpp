@@ -23,6 +23,10 @@ void GrowColumns(TColumnMeasure& Measure, std::size_t Column) {
     Columns.resize(Column + 1, TColumnState{0});
 }
 
+void MarkNumeric(TColumnState& Column) {
+    Column |= NumericColumn;
+}
+
 void MeasureLongValue(TColumnState& Column, TLongValueText& Text) {
     const std::uint64_t Length = LongValueLength(Text);
     WidenColumn(Column, Length);

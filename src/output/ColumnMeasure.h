@@ -30,6 +30,11 @@ void MeasureLongValue(TColumnState& Column, TLongValueText& Text);
 
 struct TMeasureCursor;
 
+// Makes the column numeric: out of line, as it happens at most once a
+// column, so that the measuring cursor need not keep the column's state in
+// a register through the integer test.
+[[gnu::cold, gnu::noinline]] void MarkNumeric(TColumnState& Column);
+
 // The sink of the measuring pass: the columns that have held a non-empty
 // value so far, and the largest value count.
 struct TColumnMeasure {
@@ -48,30 +53,40 @@ struct TColumnMeasure {
     void EndRecord(std::size_t ValueCount) { ColumnCount = std::max(ColumnCount, ValueCount); }
 };
 // The columns as a run of values needs them, copied out of the measure so
-// that they stay in registers. It refuses a value beyond them, for which
-// the list must grow.
+// that they stay in registers; the largest value count stays in the
+// measure. It refuses a value beyond the columns, for which the list must
+// grow.
 struct TMeasureCursor {
     TColumnMeasure& Measure;
     TColumnState* Columns;
     std::size_t Size;
-    std::size_t ColumnCount;
 
     bool TakeValue(std::size_t Column, std::string_view Value) {
-        if (Column >= Size) {
+        if (Column >= Size) [[unlikely]] {
             return false;
         }
-        MeasureValue(Columns[Column], Value);
+        TColumnState& State = Columns[Column];
+        WidenColumn(State, Value.size());
+        if (!IsNumericColumn(State) && IsPaddedInteger(Value)) [[unlikely]] {
+            MarkNumeric(State);
+        }
         return true;
     }
     bool EndRecord(std::size_t ValueCount) {
-        ColumnCount = std::max(ColumnCount, ValueCount);
+        // Kept in the measure itself, which the compiler must not store to
+        // unless the record is longer: a compare with memory and a branch
+        // that is rarely taken, where a copy here became a load, a
+        // conditional move and a store for every record.
+        if (ValueCount > Measure.ColumnCount) {
+            Measure.ColumnCount = ValueCount;
+        }
         return true;
     }
-    void Close() { Measure.ColumnCount = ColumnCount; }
+    void Close() {}
 };
 
 inline TMeasureCursor TColumnMeasure::PlainCursor() {
-    return {*this, Columns.data(), Columns.size(), ColumnCount};
+    return {*this, Columns.data(), Columns.size()};
 }
 static_assert(PlainPieceCursor<TMeasureCursor>);
 static_assert(ScanSink<TColumnMeasure>);

@@ -5,12 +5,11 @@
 
 namespace kolvanta {
 #if defined(__SSE2__)
-const char SixteenBelowDigits[16] = {'0' - 1, '0' - 1, '0' - 1, '0' - 1, '0' - 1, '0' - 1,
-                                     '0' - 1, '0' - 1, '0' - 1, '0' - 1, '0' - 1, '0' - 1,
-                                     '0' - 1, '0' - 1, '0' - 1, '0' - 1};
-const char SixteenAboveDigits[16] = {'9' + 1, '9' + 1, '9' + 1, '9' + 1, '9' + 1, '9' + 1,
-                                     '9' + 1, '9' + 1, '9' + 1, '9' + 1, '9' + 1, '9' + 1,
-                                     '9' + 1, '9' + 1, '9' + 1, '9' + 1};
+// 0x46 = 0x80 - 10 - '0': '9' becomes 0x7F, the largest signed byte.
+const char SixteenDigitShifts[16] = {0x46, 0x46, 0x46, 0x46, 0x46, 0x46, 0x46, 0x46,
+                                     0x46, 0x46, 0x46, 0x46, 0x46, 0x46, 0x46, 0x46};
+const char SixteenShiftedBelowDigits[16] = {0x75, 0x75, 0x75, 0x75, 0x75, 0x75, 0x75, 0x75,
+                                            0x75, 0x75, 0x75, 0x75, 0x75, 0x75, 0x75, 0x75};
 #endif
 
 namespace {

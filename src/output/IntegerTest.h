@@ -13,12 +13,19 @@ namespace kolvanta {
 // Longest text that can still be an integer, counted over the whole text.
 inline constexpr std::size_t MaxIntegerLength = 255;
 
-// The bytes an integer can begin with: a blank, a sign, a base prefix or a
-// digit.
-inline constexpr std::array<bool, 256> CanStartInteger = [] {
-    std::array<bool, 256> Table{};
-    for (const char Byte : std::string_view(" \t+-$xX&%0123456789")) {
-        Table[static_cast<unsigned char>(Byte)] = true;
+// What the first byte of a value tells of it, in one look at a table: it
+// starts no integer (most text), it is a digit from 1 to 9 (for which
+// IsPaddedInteger's 16-byte test follows), or it may start one otherwise:
+// a blank, a sign, a base prefix or a zero. In this order: below
+// OtherIntegerStart no start, above it a digit.
+enum TIntegerStart : unsigned char { NoIntegerStart, OtherIntegerStart, NonZeroDigitStart };
+inline constexpr std::array<TIntegerStart, 256> IntegerStartOf = [] {
+    std::array<TIntegerStart, 256> Table{};
+    for (const char Byte : std::string_view(" \t+-$xX&%0")) {
+        Table[static_cast<unsigned char>(Byte)] = OtherIntegerStart;
+    }
+    for (const char Byte : std::string_view("123456789")) {
+        Table[static_cast<unsigned char>(Byte)] = NonZeroDigitStart;
     }
     return Table;
 }();
@@ -31,59 +38,69 @@ bool ReadsAsInteger(std::string_view Value);
 // its first byte, which is looked at here without a call.
 inline bool IsInteger(std::string_view Value) {
     return !Value.empty() && Value.size() <= MaxIntegerLength &&
-           CanStartInteger[static_cast<unsigned char>(Value.front())] && ReadsAsInteger(Value);
+           IntegerStartOf[static_cast<unsigned char>(Value.front())] != NoIntegerStart &&
+           ReadsAsInteger(Value);
 }
 
 // Bytes that may be read after a value that IsPaddedInteger tests.
 inline constexpr std::size_t IntegerPadding = 16;
 
 #if defined(__SSE2__)
-// The bounds of the digits, sixteen times each, defined apart so that the
-// compiler compares with them in memory instead of building them for every
-// value.
-extern const char SixteenBelowDigits[16];
-extern const char SixteenAboveDigits[16];
+// What DigitMask16 adds to every byte, and the signed bound above which a
+// byte so moved was a digit, sixteen times each, defined apart so that the
+// compiler adds and compares with them in memory instead of building them
+// for every value.
+extern const char SixteenDigitShifts[16];
+extern const char SixteenShiftedBelowDigits[16];
 
 // A bit for each of the 16 bytes from Bytes on that is a digit, the first
 // byte's the lowest: std::countr_one of it counts the digits in front.
 inline unsigned DigitMask16(const char* Bytes) {
-    const __m128i Loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes));
-    // Signed compares: bytes from 80 on are below '0'.
-    const __m128i Digits = _mm_and_si128(
-        _mm_cmpgt_epi8(Loaded,
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(SixteenBelowDigits))),
-        _mm_cmplt_epi8(Loaded,
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(SixteenAboveDigits))));
+    // The add moves '0' to '9' to the ten largest signed bytes, 0x76 to
+    // 0x7F, and every other byte below them (those from 0x3A on wrap to
+    // the negative ones or past zero): one signed compare tells a digit.
+    const __m128i Shifted = _mm_add_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(SixteenDigitShifts)));
+    const __m128i Digits = _mm_cmpgt_epi8(
+        Shifted, _mm_loadu_si128(reinterpret_cast<const __m128i*>(SixteenShiftedBelowDigits)));
     return static_cast<unsigned>(_mm_movemask_epi8(Digits));
 }
 #endif
 
 // IsInteger for a value that at least IntegerPadding readable bytes follow,
-// as every value of the scans. Most values of text columns that start like
-// a number are dates, decimals or codes that start with a digit from 1 to 9:
-// one test of 16 bytes finds where their digits stop, which decides them
-// unless a zero byte stops the digits (then the whole test judges).
+// as every value of the scans. Most text fails on its first byte. Most
+// values of text columns that start like a number are dates, decimals or
+// codes that start with a digit from 1 to 9: one test of 16 bytes finds
+// where their digits stop, which decides them unless a zero byte stops the
+// digits (then the whole test judges).
 inline bool IsPaddedInteger(std::string_view Value) {
 #if defined(__SSE2__)
-    const auto First = static_cast<unsigned char>(Value.empty() ? 0 : Value.front());
-    if (First < '1' || First > '9') {
-        // Most text fails on its first byte, before any other test. (A zero
-        // byte, which an empty value reads as, starts no integer.)
-        if (!CanStartInteger[First]) {
-            return false;
-        }
-    } else if (Value.size() <= 16) {
-        // The count of digits in front, at most 16.
-        const auto Leading = static_cast<std::size_t>(std::countr_one(DigitMask16(Value.data())));
+    // A zero byte, which an empty value reads as, starts no integer.
+    const TIntegerStart Start =
+        IntegerStartOf[static_cast<unsigned char>(Value.empty() ? 0 : Value.front())];
+    if (Start < OtherIntegerStart) {
+        return false;
+    }
+    if (Start > OtherIntegerStart && Value.size() <= 16) {
+        // The count of digits in front, at most 16: the mask has no bit
+        // above its 16 bytes', so its complement is never zero (and the
+        // builtin needs no test of zero, where std::countr_zero cost one
+        // more instruction a value).
+        const auto Leading =
+            static_cast<std::size_t>(__builtin_ctz(~DigitMask16(Value.data())));
         if (Leading >= Value.size()) {
             // At most 16 digits without a leading zero: within range.
             return true;
         }
-        if (Value[Leading] != 0) {
+        if (Value[Leading] != 0) [[likely]] {
             return false;
         }
     }
-#endif
+    // The first byte can start an integer: the rest of IsInteger.
+    return Value.size() <= MaxIntegerLength && ReadsAsInteger(Value);
+#else
     return IsInteger(Value);
+#endif
 }
 } // namespace kolvanta

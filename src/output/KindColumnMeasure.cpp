@@ -9,7 +9,9 @@ void MeasureLongValueKind(TColumnState& Column, TLongValueText& Text, bool Scree
     TKeptValue Kept;
     WidenColumn(Column, ReadLongValue(Text, Screen, Keep, Kept));
     if (Keep && Kept.Whole) {
-        NoteValueKind(Column, Kept.Value(), *Marks);
+        // One form for both rules: the look at decimal marks judges a value
+        // as well when none are read.
+        NoteValueKind<TKindTests{true}>(Column, Kept.Value(), *Marks);
     } else if (Keep) {
         // Too long for a number: text.
         Column |= TextSeen;

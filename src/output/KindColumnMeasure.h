@@ -11,7 +11,6 @@
 #include "output/ScreenColumnMeasure.h"
 #include "table/LongValueText.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -23,36 +22,40 @@ namespace kolvanta {
 void MeasureLongValueKind(TColumnState& Column, TLongValueText& Text, bool Screen,
                           const TDecimalMarks* Marks);
 
-template <bool Screen> struct TKindColumnMeasure;
-
 // The columns as a run of values needs them, as TMeasureCursor has them,
 // for byte widths. It refuses a value beyond them, and every value of the
 // first record (Size 0), which the sink's own TakeValue takes.
-struct TKindCursor {
-    TKindColumnMeasure<false>& Sink;
+template <TKindTests Tests> struct TKindCursor {
+    TColumnMeasure& Measure;
     TColumnState* Columns;
     std::size_t Size;
-    std::size_t ColumnCount;
     TDecimalMarks Marks;
 
     bool TakeValue(std::size_t Column, std::string_view Value) {
-        if (Column >= Size) {
+        if (Column >= Size) [[unlikely]] {
             return false;
         }
         TColumnState& State = Columns[Column];
         WidenColumn(State, Value.size());
-        NoteValueKind(State, Value, Marks);
+        NoteValueKind<Tests>(State, Value, Marks);
         return true;
     }
     bool EndRecord(std::size_t ValueCount) {
-        ColumnCount = std::max(ColumnCount, ValueCount);
+        // Raised in the measure itself, as TMeasureCursor does: a compare
+        // with memory and a branch rarely taken.
+        if (ValueCount > Measure.ColumnCount) {
+            Measure.ColumnCount = ValueCount;
+        }
         return true;
     }
-    void Close();
+    void Close() {}
 };
 
 // Screen: widths count terminal columns (output/DisplayWidth.h).
-template <bool Screen> struct TKindColumnMeasure {
+// Tests: how kinds are tested (NoteValueKind); each rule's scans are
+// compiled apart, so that the integers' are left with no test of decimal
+// marks.
+template <bool Screen, TKindTests Tests> struct TKindColumnMeasure {
     TColumnMeasure& Measure;
     TDecimalMarks Marks;
     // The values taken belong to the input's first record.
@@ -70,7 +73,7 @@ template <bool Screen> struct TKindColumnMeasure {
             WidenColumn(State, Value.size());
         }
         if (!FirstRecord) {
-            NoteValueKind(State, Value, Marks);
+            NoteValueKind<Tests>(State, Value, Marks);
         }
     }
     void TakeLongValue(std::size_t Column, TLongValueText& Text) {
@@ -81,13 +84,8 @@ template <bool Screen> struct TKindColumnMeasure {
     }
     void EndRecord(std::size_t ValueCount) { Measure.EndRecord(ValueCount); }
     // The scan's cursor over a run of plain pieces (table/LineScanner.h).
-    TKindCursor PlainCursor() requires(!Screen) {
-        return {*this, Measure.Columns.data(), FirstRecord ? 0 : Measure.Columns.size(),
-                Measure.ColumnCount, Marks};
+    TKindCursor<Tests> PlainCursor() requires(!Screen) {
+        return {Measure, Measure.Columns.data(), FirstRecord ? 0 : Measure.Columns.size(), Marks};
     }
 };
-
-inline void TKindCursor::Close() {
-    Sink.Measure.ColumnCount = ColumnCount;
-}
 } // namespace kolvanta

@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kolvanta {
 // Any: one integer makes a column numeric. Every: every non-empty value
@@ -46,64 +49,179 @@ TDecimalMarks DecimalMarksFor(TNumberRule Rule, char Separator);
 bool IsDecimalNumber(std::string_view Value, TDecimalMarks Marks);
 
 // ValueKind for the values that its test of 16 bytes leaves: apart, since
-// a column of such values is text but for signed numbers, which it judges
-// by the same test after the sign.
+// a column of such values is text but for long digit runs and signed
+// numbers, which it judges by the same test after the sign.
 TColumnState OtherValueKind(std::string_view Value, TDecimalMarks Marks);
+
+#if defined(__SSE2__)
+// The constants of NotDigitMask16, sixteen times each: '0', taken from
+// each byte, and 118, added to the difference with the sum's top at 255;
+// defined apart so that the compiler reads them in memory instead of
+// building them for every value.
+extern const char SixteenZeros[16];
+extern const char SixteenAboveNine[16];
+
+// A bit for each of the 16 bytes from Bytes on that is no digit, the first
+// byte's the lowest: a byte less '0' is a digit when it is below 10, and
+// adding 118 without passing 255 sets its top bit otherwise.
+inline unsigned NotDigitMask16(const char* Bytes) {
+    const __m128i Loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes));
+    const __m128i Less =
+        _mm_sub_epi8(Loaded, _mm_loadu_si128(reinterpret_cast<const __m128i*>(SixteenZeros)));
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_adds_epu8(Less, _mm_loadu_si128(reinterpret_cast<const __m128i*>(SixteenAboveNine)))));
+}
+#endif
+
+// How the bits of the bytes after a value are cut off a test's mask: by a
+// shift of the value's length, one instruction where the processor shifts
+// by any register (BMI2), or by a mask from a table, which takes no count
+// register from the scans' loop where it shifts by CL only.
+enum class TLengthCut { Shift, Table };
+
+// How the measures test the values' kinds, each way compiled apart:
+// whether decimal numbers are read (the marks not NoDecimals), and how the
+// length is cut.
+struct TKindTests {
+    bool Decimals = false;
+    TLengthCut Cut = TLengthCut::Shift;
+};
+
+#if defined(__SSE2__)
+// The masks of the first 0 to 16 bits.
+extern const std::uint32_t LengthBits[17];
+
+// The bytes of a value of 1 to 16 bytes that are no digit, a bit each, the
+// first byte's the lowest. IntegerPadding readable bytes must follow it.
+template <TLengthCut Cut = TLengthCut::Shift> inline unsigned NotDigitsOf(std::string_view Value) {
+    if constexpr (Cut == TLengthCut::Table) {
+        return NotDigitMask16(Value.data()) & LengthBits[Value.size()];
+    } else {
+        return NotDigitMask16(Value.data()) & ((1U << Value.size()) - 1);
+    }
+}
+
+// Whether a value of 1 to 16 bytes whose only byte that is no digit is its
+// first (Others, as NotDigitsOf has them, is 1) is a sign and digits: an
+// integer, up to 15 digits being within range.
+inline bool IsShortSignedInteger(std::string_view Value, unsigned Others) {
+    return Others == 1 && Value.size() > 1 && (Value.front() == '-' || Value.front() == '+');
+}
+
+// The kind of a value of 1 to 16 bytes with some byte that is no digit
+// (Others, as NotDigitsOf has them), where decimal numbers are read with
+// Marks, as far as its bytes tell it without the whole tests; else 0, as
+// for every value that starts with no digit. A value that starts with a
+// digit is no integer when its digits stop at a point or a comma, or when
+// it starts with a digit from 1 to 9 (no base prefix can follow one) and
+// they stop at any byte but a zero byte; it is then a decimal number when
+// that byte is its only one that is no digit, a decimal mark before its
+// last byte, and text otherwise.
+inline TColumnState ShortOtherKind(std::string_view Value, unsigned Others, TDecimalMarks Marks) {
+    if ((Others & 1) != 0) {
+        return 0;
+    }
+    const char Mark = Value[static_cast<std::size_t>(std::countr_zero(Others))];
+    const bool Point = Mark == '.';
+    const bool Comma = Mark == ',';
+    if (!Point && !Comma && (Value.front() == '0' || Mark == 0)) {
+        return 0;
+    }
+    const bool Decimal = ((Point && Marks.Point) || (Comma && Marks.Comma)) &&
+                         (Others & (Others - 1)) == 0 && Others < 1U << (Value.size() - 1);
+    return Decimal ? DecimalSeen : TextSeen;
+}
+#else
+// Whether a value of 1 to 8 bytes is all digits, judged in a word: a byte
+// is a digit when neither adding 46 nor taking 30 (hex) sets its top bit.
+// A carry or borrow leaves only a byte above one that is no digit, so the
+// lowest such byte is always found. The bytes after the value are shifted
+// out; IntegerPadding readable bytes must follow it.
+inline bool AllDigitsInWord(std::string_view Value) {
+    std::uint64_t Word;
+    std::memcpy(&Word, Value.data(), sizeof Word);
+    const std::uint64_t Tops = (Word + 0x4646464646464646) | (Word - 0x3030303030303030);
+    const unsigned Beyond = (0 - static_cast<unsigned>(Value.size()) * 8) & 63;
+    return ((Tops & 0x8080808080808080) << Beyond) == 0;
+}
+#endif
 
 // The kind of a non-empty value: IntegerSeen, DecimalSeen or TextSeen.
 // IntegerPadding readable bytes must follow it, as they do every value of
 // the scans (IsPaddedInteger).
-// Most numbers of a table are judged here without a call, by one test of
-// 16 bytes where the value fits in them: where its digits stop, which
-// decides an integer, and for a value that starts with a digit from 1 to 9
-// a second test from the byte after a decimal mark there: whether only
-// digits follow it. Without SSE2, up to 8 digits are judged in one word.
+// Most numbers of a table are judged without a call, by one test of 16
+// bytes where the value fits in them: the bytes that are no digit, which
+// decide an integer when there are none (up to 16 digits are within range
+// whatever they start with), and where decimal numbers are read, most
+// other numbers (ShortOtherKind). Without SSE2, up to 8 digits are judged
+// in one word. The rest are judged by the whole tests (OtherValueKind).
 inline TColumnState ValueKind(std::string_view Value, TDecimalMarks Marks) {
 #if defined(__SSE2__)
     if (Value.size() <= 16) {
-        // Up to 16 digits are within range whatever they start with.
-        const auto Leading = static_cast<std::size_t>(std::countr_one(DigitMask16(Value.data())));
-        if (Leading >= Value.size()) {
+        const unsigned Others = NotDigitsOf(Value);
+        if (Others == 0 || IsShortSignedInteger(Value, Others)) {
             return IntegerSeen;
         }
-        const auto First = static_cast<unsigned char>(Value.front());
-        const char Mark = Value[Leading];
-        if (First >= '1' && First <= '9' && Mark != 0) {
-            // Digits up to the value's end after the mark, and one at least:
-            // a test of the 16 bytes from there, which the padding after
-            // the value holds, instead of keeping the first mask.
-            const std::size_t After = Value.size() - Leading - 1;
-            const bool Decimal =
-                ((Mark == '.' && Marks.Point) || (Mark == ',' && Marks.Comma)) && After > 0 &&
-                static_cast<std::size_t>(
-                    std::countr_one(DigitMask16(Value.data() + Leading + 1))) >= After;
-            return Decimal ? DecimalSeen : TextSeen;
+        if (Marks.Point || Marks.Comma) {
+            if (const TColumnState Kind = ShortOtherKind(Value, Others, Marks); Kind != 0) {
+                return Kind;
+            }
         }
     }
 #else
-    if (std::endian::native == std::endian::little && Value.size() <= 8) {
-        // Up to 8 digits, judged in a word: a byte is a digit when neither
-        // adding 46 nor taking 30 (hex) sets its top bit. A carry or borrow
-        // leaves only a byte above one that is no digit, so the lowest such
-        // byte is always found. The bytes after the value are shifted out.
-        std::uint64_t Word;
-        std::memcpy(&Word, Value.data(), sizeof Word);
-        const std::uint64_t Tops = (Word + 0x4646464646464646) | (Word - 0x3030303030303030);
-        const unsigned Beyond = (0 - static_cast<unsigned>(Value.size()) * 8) & 63;
-        if (((Tops & 0x8080808080808080) << Beyond) == 0) {
-            return IntegerSeen;
-        }
+    if (std::endian::native == std::endian::little && Value.size() <= 8 && AllDigitsInWord(Value)) {
+        return IntegerSeen;
     }
 #endif
     return OtherValueKind(Value, Marks);
 }
 
-// Widens the column to a value of Width and notes its kind, unless the
-// column has met text already; an empty value changes nothing.
+// Notes the kind of a value that the quick tests leave to the whole tests:
+// out of line, so that the loops of the scans keep nothing for it.
+void NoteOtherValueKind(TColumnState& Column, std::string_view Value, TDecimalMarks Marks);
+
+// Notes the value's kind in the column as ValueKind judges it, unless the
+// column has met text already; an empty value changes nothing. Where
+// Tests.Decimals, decimal numbers are read (Marks is not NoDecimals);
+// without them no value is looked at for a decimal mark.
+template <TKindTests Tests>
 inline void NoteValueKind(TColumnState& Column, std::string_view Value, TDecimalMarks Marks) {
-    if ((Column & TextSeen) == 0 && !Value.empty()) {
-        Column |= ValueKind(Value, Marks);
+    constexpr bool Decimals = Tests.Decimals;
+    if ((Column & TextSeen) != 0 || Value.empty()) {
+        return;
     }
+#if defined(__SSE2__)
+    if (Value.size() <= 16) {
+        const unsigned Others = NotDigitsOf<Tests.Cut>(Value);
+        if constexpr (Tests.Cut == TLengthCut::Shift) {
+            // Told likely, the integers' path keeps the mask off the stack
+            // in the steps with BMI2 (where the portable step's loop grows).
+            if (Others == 0) [[likely]] {
+                Column |= IntegerSeen;
+                return;
+            }
+        } else if (Others == 0) {
+            Column |= IntegerSeen;
+            return;
+        }
+        if (IsShortSignedInteger(Value, Others)) {
+            Column |= IntegerSeen;
+            return;
+        }
+        if constexpr (Decimals) {
+            if (const TColumnState Kind = ShortOtherKind(Value, Others, Marks); Kind != 0) {
+                Column |= Kind;
+                return;
+            }
+        }
+    }
+#else
+    if (std::endian::native == std::endian::little && Value.size() <= 8 && AllDigitsInWord(Value)) {
+        Column |= IntegerSeen;
+        return;
+    }
+#endif
+    NoteOtherValueKind(Column, Value, Decimals ? Marks : NoDecimals);
 }
 
 // Turns the kinds met into the numeric flag, in place: under Every and

@@ -202,6 +202,8 @@ TEST(ConversionRules, CountsColumnsByTheLongestRecord) {
         {"numbers only in the longest record", "x\n1;22;333\nyy;z", 3,
          Row({" x", "  ", "   "}) + Row({" 1", "22", "333"}) + Row({"yy", " z", "   "})},
         {"values all empty", ";;\n", 1, Row({"", ""})},
+        {"empty values beyond every column met", "a;b\nc;d;;;\n", 2,
+         Row({"a", "b", "", ""}) + Row({"c", "d", "", ""})},
         {"widths from every record", "a;bb;ccc\nd;e;ffff\ng;h", 3,
          Row({"a", "bb", "ccc "}) + Row({"d", "e ", "ffff"}) + Row({"g", "h ", "    "})},
         {"empty values neither widen nor type", ";x\n5;", 2, Row({" ", "x"}) + Row({"5", " "})},

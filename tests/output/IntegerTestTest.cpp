@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace kolvanta {
@@ -135,5 +137,39 @@ TEST(IsInteger, AcceptsExactlyTheWholeNumbers) {
         }
     }
 }
+// The quick test's first look tells every first byte as the whole test
+// does, whatever follows it.
+TEST(IsPaddedInteger, JudgesEveryFirstByteAsTheWholeTest) {
+    for (int Byte = 0; Byte < 256; ++Byte) {
+        for (const std::string Rest : {"", "7", "12", "0x1F", "5-1", " 3"}) {
+            const std::string Text = std::string(1, static_cast<char>(Byte)) + Rest;
+            const std::string Padded = Text + std::string(IntegerPadding, '5');
+            SCOPED_TRACE(DescribeBytes(Text));
+            EXPECT_EQ(IsPaddedInteger(std::string_view(Padded.data(), Text.size())),
+                      IsInteger(Text));
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// Every byte in every place, among digits and among other bytes.
+TEST(DigitMask16, MarksExactlyTheDigitBytes) {
+    for (const char Filler : {'5', 'a'}) {
+        const unsigned FillerBits = Filler == '5' ? 0xFFFFu : 0u;
+        for (int Byte = 0; Byte < 256; ++Byte) {
+            const bool Digit = Byte >= '0' && Byte <= '9';
+            for (unsigned At = 0; At < 16; ++At) {
+                char Bytes[16];
+                std::fill(std::begin(Bytes), std::end(Bytes), Filler);
+                Bytes[At] = static_cast<char>(Byte);
+                const unsigned Expected =
+                    Digit ? FillerBits | 1u << At : FillerBits & ~(1u << At);
+                EXPECT_EQ(DigitMask16(Bytes), Expected)
+                    << "byte " << Byte << " at " << At << " among " << Filler;
+            }
+        }
+    }
+}
+#endif
 } // namespace
 } // namespace kolvanta

@@ -47,6 +47,12 @@ TEST(ValueKind, JudgesEachValueWhateverFollowsIt) {
         {"123456789", NoDecimals, IntegerSeen},
         {"1234567890123456", NoDecimals, IntegerSeen},
         {"12345678901234567", NoDecimals, IntegerSeen},
+        {"123456789012345678", NoDecimals, IntegerSeen},
+        {"12345678901234567x", NoDecimals, TextSeen},
+        {"1234567890123456x8", NoDecimals, TextSeen},
+        {std::string("12345678901234567\0", 18), NoDecimals, IntegerSeen},
+        {"1234567890123456789", NoDecimals, IntegerSeen},
+        {"9999999999999999999", NoDecimals, TextSeen},
         {"99999999999999999999", NoDecimals, TextSeen}, // beyond the range
         // Leading zeros past the word, up to the 16 bytes and beyond.
         {"0123456789", NoDecimals, IntegerSeen},
@@ -75,7 +81,15 @@ TEST(ValueKind, JudgesEachValueWhateverFollowsIt) {
         {"-9223372036854775808", NoDecimals, IntegerSeen},
         {"-1234567890123456", NoDecimals, IntegerSeen},
         {"+12345678901234567", NoDecimals, IntegerSeen},
+        {"-123456789012345678", NoDecimals, IntegerSeen},
+        {"-12345678901234567.5", PointAndComma, DecimalSeen},
         {"-1234567890123456x", NoDecimals, TextSeen},
+        {"-123456789012345", NoDecimals, IntegerSeen}, // a sign and 15 digits: 16 bytes
+        {"+0", NoDecimals, IntegerSeen},
+        {"-05", NoDecimals, IntegerSeen},
+        {"+", NoDecimals, TextSeen},
+        {"-12-", NoDecimals, TextSeen},
+        {"1-2", NoDecimals, TextSeen},
         {"-12.5", PointAndComma, DecimalSeen},
         {"-1.", PointAndComma, TextSeen},
         {std::string("12\0ab", 5), NoDecimals, IntegerSeen}, // a zero byte ends the test
@@ -92,6 +106,15 @@ TEST(ValueKind, JudgesEachValueWhateverFollowsIt) {
         {"1.2345678901234x", PointAndComma, TextSeen},
         {"123456789012345,", PointAndComma, TextSeen},
         {"0123456789.5", PointAndComma, DecimalSeen},
+        // A zero in front of a decimal mark, of another byte, or alone.
+        {"0,45", PointAndComma, DecimalSeen},
+        {"0,45", TDecimalMarks{true, false}, TextSeen},
+        {"00.5", PointAndComma, DecimalSeen},
+        {"0.", PointAndComma, TextSeen},
+        {"0.4.5", PointAndComma, TextSeen},
+        {"0x1F", PointAndComma, IntegerSeen},
+        {"0x.5", PointAndComma, TextSeen},
+        {"0-5", PointAndComma, TextSeen},
         {"1.", PointAndComma, TextSeen},
         {".5", PointAndComma, TextSeen},
         {"1.2.3", PointAndComma, TextSeen},
@@ -116,19 +139,43 @@ TColumnState WholeValueKind(std::string_view Value, TDecimalMarks Marks) {
     return IsDecimalNumber(Value, Marks) ? DecimalSeen : TextSeen;
 }
 
-// The quick test of 16 bytes gives what the whole tests give, for every
-// value of up to five bytes made of digits, marks, signs and bytes beside
-// them.
+// The kind a column notes for the value alone, through the measures' own
+// form of the tests, with or without the look at decimal marks.
+template <TKindTests Tests> TColumnState NotedKind(std::string_view Value, TDecimalMarks Marks) {
+    TColumnState Column = MakeColumn(3, false);
+    NoteValueKind<Tests>(Column, Value, Marks);
+    return Column & ColumnFlags;
+}
+
+// The quick tests of 16 bytes give what the whole tests give, in the kind
+// ValueKind returns and in the one a column notes, for every value of up
+// to five bytes made of digits, marks, signs and bytes beside them, under
+// each rule's marks.
 TEST(ValueKind, AgreesWithTheWholeTests) {
-    const std::string Alphabet = std::string("019/:.,-x\x80", 10) + std::string(1, '\0');
+    const std::string Alphabet = std::string("019/:.,-+x\x80", 11) + std::string(1, '\0');
+    constexpr TDecimalMarks PointOnly{true, false};
     std::string Value;
     const auto Visit = [&](const auto& Self, std::size_t Length) -> void {
         if (!Value.empty()) {
-            for (const TDecimalMarks Marks : {NoDecimals, PointAndComma}) {
+            for (const TDecimalMarks Marks : {NoDecimals, PointOnly, PointAndComma}) {
                 const std::string Padded = Value + std::string(IntegerPadding, '5');
                 const std::string_view View(Padded.data(), Value.size());
-                ASSERT_EQ(ValueKind(View, Marks), WholeValueKind(View, Marks))
-                    << DescribeBytes(Value);
+                const TColumnState Whole = WholeValueKind(View, Marks);
+                ASSERT_EQ(ValueKind(View, Marks), Whole) << DescribeBytes(Value);
+                // The look at the marks, which a long value always has,
+                // changes nothing without them.
+                for (const TColumnState Noted :
+                     {NotedKind<TKindTests{true, TLengthCut::Shift}>(View, Marks),
+                      NotedKind<TKindTests{true, TLengthCut::Table}>(View, Marks)}) {
+                    ASSERT_EQ(Noted, Whole) << DescribeBytes(Value);
+                }
+                if (!Marks.Point && !Marks.Comma) {
+                    for (const TColumnState Noted :
+                         {NotedKind<TKindTests{false, TLengthCut::Shift}>(View, Marks),
+                          NotedKind<TKindTests{false, TLengthCut::Table}>(View, Marks)}) {
+                        ASSERT_EQ(Noted, Whole) << DescribeBytes(Value);
+                    }
+                }
             }
         }
         if (Length == 0) {
