@@ -181,8 +181,9 @@ fi
 } >"$Out/build.txt"
 cc -O2 -Wall -Wextra -pthread -o "$Scratch/copy2" "$BenchDir/copy2.c"
 # kolvanta's own thread count when KOLVANTA_THREADS is unset (for an input of
-# 1 MiB and more): the processors, at most its cap. The default copy runs as many.
-Cap=$(sed -n 's/.*ThreadCap = \([0-9]*\);.*/\1/p' "$Root/src/convert/ThreadCount.h")
+# a few MiB and more): the processors, at most its cap (the writing pass runs
+# on fewer, WritingThreadCap). The default copy runs as many.
+Cap=$(sed -n 's/.* ThreadCap = \([0-9]*\);.*/\1/p' "$Root/src/convert/ThreadCount.h")
 DefaultThreads=$Cpus
 [ -n "$Cap" ] && [ "$Cap" -lt "$Cpus" ] && DefaultThreads=$Cap
 echo "default_threads $DefaultThreads" >>"$Out/build.txt"

@@ -7,14 +7,31 @@
 #include "convert/OutputSink.h"
 #include "convert/PassProgress.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
 namespace kolvanta {
 // The turn of no chunk: the turns were abandoned.
 inline constexpr std::uint64_t NoTurn = ~std::uint64_t{0};
+
+// Where the threads waiting for chunks that fall on it sleep: chunk C on
+// slot C % TurnSlotCount. As every thread formats one chunk at a time and
+// takes its chunks in order, the chunks waited for lie within as many
+// chunks of the turn as there are threads: up to TurnSlotCount threads,
+// no two of them share a slot, and a change of turn wakes only the thread
+// it concerns. More threads share slots, and each one woken looks again.
+struct alignas(64) TTurnSlot {
+    // The threads asleep here; the thread that changes the turn takes the
+    // lock only when some are.
+    std::atomic<std::uint32_t> Sleepers{0};
+    std::mutex Lock;
+    std::condition_variable Woken;
+};
+inline constexpr std::size_t TurnSlotCount = 32;
 
 struct TOrderedOutput {
     TOrderedOutput(const TOutputSink& Target, std::uint64_t Total)
@@ -23,13 +40,11 @@ struct TOrderedOutput {
     TOutputSink Sink;
     // Written only by the thread whose turn it is.
     TSinkSpace Space;
-    // Changes once a chunk; a thread whose turn it is sees so without a
-    // lock. The thread whose chunk comes next gives way until its turn
-    // comes; every thread further back sleeps on TurnChanged, which every
-    // change of turn wakes.
+    // Changes once a chunk, without a lock. The thread whose chunk comes
+    // next gives way until its turn comes; every thread further back
+    // sleeps on its chunk's slot until its chunk comes next.
     std::atomic<std::uint64_t> Turn{0};
-    std::mutex TurnLock;
-    std::condition_variable TurnChanged;
+    std::array<TTurnSlot, TurnSlotCount> Slots;
 };
 
 // Waits until Chunk's lines may reach the sink; false when the turns were

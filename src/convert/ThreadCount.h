@@ -11,10 +11,12 @@
 // time and in input order. Writing a chunk's lines takes 0.4 to 0.9 times
 // as long as formatting them (one thread, the benchmark files), so from
 // three or four threads on the output is always busy: another thread only
-// waits for its turn, and the waiting costs (every change of turn wakes the
-// sleeping threads, and the write itself slows down beside them). So under
-// the default count the writing pass runs on at most WritingThreadCap
-// threads. A count the user sets runs both passes on all of its threads.
+// waits for its turn, and the write slows down beside the threads that
+// format meanwhile. (A change of turn wakes only the thread whose chunk
+// comes next; even so eight writing threads stayed slower than four on
+// every benchmark file.) So under the default count the writing pass runs
+// on at most WritingThreadCap threads. A count the user sets runs both
+// passes on all of its threads.
 #pragma once
 #include <cstdint>
 
