@@ -75,8 +75,10 @@ inline unsigned NotDigitMask16(const char* Bytes) {
 
 // How the bits of the bytes after a value are cut off a test's mask: by a
 // shift of the value's length, one instruction where the processor shifts
-// by any register (BMI2), or by a mask from a table, which takes no count
-// register from the scans' loop where it shifts by CL only.
+// by any register (BMI2), where the integers' test instead compares the
+// length with the digits that open the mask (NoteValueKind); or by a mask
+// from a table, which takes no count register from the scans' loop where
+// it shifts by CL only.
 enum class TLengthCut { Shift, Table };
 
 // How the measures test the values' kinds, each way compiled apart:
