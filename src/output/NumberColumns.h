@@ -75,8 +75,10 @@ inline unsigned NotDigitMask16(const char* Bytes) {
 
 // How the bits of the bytes after a value are cut off a test's mask: by a
 // shift of the value's length, one instruction where the processor shifts
-// by any register (BMI2), or by a mask from a table, which takes no count
-// register from the scans' loop where it shifts by CL only.
+// by any register (BMI2), where the integers' test instead compares the
+// length with the digits that open the mask (NoteValueKind); or by a mask
+// from a table, which takes no count register from the scans' loop where
+// it shifts by CL only.
 enum class TLengthCut { Shift, Table };
 
 // How the measures test the values' kinds, each way compiled apart:
@@ -176,6 +178,15 @@ inline TColumnState ValueKind(std::string_view Value, TDecimalMarks Marks) {
     return OtherValueKind(Value, Marks);
 }
 
+#if defined(__SSE2__)
+// How many of the 16 bytes from Value's byte At on are digits before one
+// that is no digit: 16 when all are. IntegerPadding readable bytes must
+// follow the value, and At be within it.
+inline std::size_t DigitsFrom(std::string_view Value, std::size_t At) {
+    return static_cast<unsigned>(std::countr_zero(NotDigitMask16(Value.data() + At) | 0x10000U));
+}
+#endif
+
 // Notes the kind of a value that the quick tests leave to the whole tests:
 // out of line, so that the loops of the scans keep nothing for it.
 void NoteOtherValueKind(TColumnState& Column, std::string_view Value, TDecimalMarks Marks);
@@ -191,16 +202,34 @@ inline void NoteValueKind(TColumnState& Column, std::string_view Value, TDecimal
         return;
     }
 #if defined(__SSE2__)
-    if (Value.size() <= 16) {
-        const unsigned Others = NotDigitsOf<Tests.Cut>(Value);
-        if constexpr (Tests.Cut == TLengthCut::Shift) {
-            // Told likely, the integers' path keeps the mask off the stack
-            // in the steps with BMI2 (where the portable step's loop grows).
-            if (Others == 0) [[likely]] {
+    if constexpr (Tests.Cut == TLengthCut::Shift) {
+        // The digits that open the 16 bytes (the mask's trailing zeros, a
+        // bit above it set), 16 when all of them are: at least the value's
+        // length for a value of 1 to 16 digits alone, so that one compare
+        // takes the place of the length's check and the cut. Told likely,
+        // the integers' path keeps the loop's state off the stack.
+        if (DigitsFrom(Value, 0) >= Value.size()) [[likely]] {
+            Column |= IntegerSeen;
+            return;
+        }
+        if constexpr (!Decimals) {
+            // A sign and 1 to 15 digits, by the same test of the bytes
+            // after the sign: a mask kept from the test above went to the
+            // stack. Where decimal numbers are read, the mask is kept for
+            // their tests below, found again there by the compiler.
+            if (Value.size() > 1 && Value.size() <= 16 &&
+                (Value.front() == '-' || Value.front() == '+') &&
+                DigitsFrom(Value, 1) >= Value.size() - 1) {
                 Column |= IntegerSeen;
                 return;
             }
-        } else if (Others == 0) {
+            NoteOtherValueKind(Column, Value, NoDecimals);
+            return;
+        }
+    }
+    if (Value.size() <= 16) {
+        const unsigned Others = NotDigitsOf<Tests.Cut>(Value);
+        if (Others == 0) {
             Column |= IntegerSeen;
             return;
         }

@@ -18,6 +18,14 @@ TColumnState KindFollowedBy(const std::string& Value, char Follower, TDecimalMar
     return ValueKind(std::string_view(Padded.data(), Value.size()), Marks);
 }
 
+// The kind a column notes for the value alone, through the measures' own
+// form of the tests, with or without the look at decimal marks.
+template <TKindTests Tests> TColumnState NotedKind(std::string_view Value, TDecimalMarks Marks) {
+    TColumnState Column = MakeColumn(3, false);
+    NoteValueKind<Tests>(Column, Value, Marks);
+    return Column & ColumnFlags;
+}
+
 const char* KindName(TColumnState Kind) {
     switch (Kind) {
     case IntegerSeen:
@@ -127,6 +135,22 @@ TEST(ValueKind, JudgesEachValueWhateverFollowsIt) {
                          KindName(Case.Expected))
                 << DescribeBytes(Case.Value) << " followed by "
                 << DescribeBytes(std::string(1, Follower));
+            // The measures' forms of the tests, each way the length is
+            // cut, and without the look at marks where none are read.
+            const std::string Padded = Case.Value + std::string(IntegerPadding, Follower);
+            const std::string_view View(Padded.data(), Case.Value.size());
+            TColumnState Noted[] = {NotedKind<TKindTests{true, TLengthCut::Shift}>(View, Case.Marks),
+                                    NotedKind<TKindTests{true, TLengthCut::Table}>(View, Case.Marks),
+                                    Case.Expected, Case.Expected};
+            if (!Case.Marks.Point && !Case.Marks.Comma) {
+                Noted[2] = NotedKind<TKindTests{false, TLengthCut::Shift}>(View, Case.Marks);
+                Noted[3] = NotedKind<TKindTests{false, TLengthCut::Table}>(View, Case.Marks);
+            }
+            for (const TColumnState Kind : Noted) {
+                EXPECT_STREQ(KindName(Kind), KindName(Case.Expected))
+                    << "noted: " << DescribeBytes(Case.Value) << " followed by "
+                    << DescribeBytes(std::string(1, Follower));
+            }
         }
     }
 }
@@ -137,14 +161,6 @@ TColumnState WholeValueKind(std::string_view Value, TDecimalMarks Marks) {
         return IntegerSeen;
     }
     return IsDecimalNumber(Value, Marks) ? DecimalSeen : TextSeen;
-}
-
-// The kind a column notes for the value alone, through the measures' own
-// form of the tests, with or without the look at decimal marks.
-template <TKindTests Tests> TColumnState NotedKind(std::string_view Value, TDecimalMarks Marks) {
-    TColumnState Column = MakeColumn(3, false);
-    NoteValueKind<Tests>(Column, Value, Marks);
-    return Column & ColumnFlags;
 }
 
 // The quick tests of 16 bytes give what the whole tests give, in the kind
