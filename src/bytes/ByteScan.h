@@ -232,8 +232,8 @@ struct TAvx2Step {
     }
     // LF and Ctrl-Z differ in one bit (0x0A, 0x1A): both are the bytes
     // that equal Ctrl-Z with that bit set, one test for the two.
-    __attribute__((target("avx2,bmi,bmi2"))) static std::uint64_t
-    MatchLineEndsOr(const char* Block, char Byte) {
+    __attribute__((target("avx2,bmi,bmi2"))) static std::uint64_t MatchLineEndsOr(const char* Block,
+                                                                                  char Byte) {
         static_assert(('\n' ^ CtrlZ) == 0x10 && ('\n' | 0x10) == CtrlZ);
         const __m256i Separator = _mm256_set1_epi8(Byte);
         const auto* const Ends = reinterpret_cast<const __m256i*>(LineEndVectors);

@@ -59,9 +59,9 @@ inline unsigned DigitMask16(const char* Bytes) {
     // The add moves '0' to '9' to the ten largest signed bytes, 0x76 to
     // 0x7F, and every other byte below them (those from 0x3A on wrap to
     // the negative ones or past zero): one signed compare tells a digit.
-    const __m128i Shifted = _mm_add_epi8(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes)),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(SixteenDigitShifts)));
+    const __m128i Shifted =
+        _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes)),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(SixteenDigitShifts)));
     const __m128i Digits = _mm_cmpgt_epi8(
         Shifted, _mm_loadu_si128(reinterpret_cast<const __m128i*>(SixteenShiftedBelowDigits)));
     return static_cast<unsigned>(_mm_movemask_epi8(Digits));
@@ -87,8 +87,7 @@ inline bool IsPaddedInteger(std::string_view Value) {
         // above its 16 bytes', so its complement is never zero (and the
         // builtin needs no test of zero, where std::countr_zero cost one
         // more instruction a value).
-        const auto Leading =
-            static_cast<std::size_t>(__builtin_ctz(~DigitMask16(Value.data())));
+        const auto Leading = static_cast<std::size_t>(__builtin_ctz(~DigitMask16(Value.data())));
         if (Leading >= Value.size()) {
             // At most 16 digits without a leading zero: within range.
             return true;

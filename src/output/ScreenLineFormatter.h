@@ -97,8 +97,8 @@ void FlushScreenFormatter(TScreenLineFormatter& Screen);
 // written, when the longer line would not fit. Out of line, so that the
 // cursor keeps its registers for ASCII values.
 [[gnu::cold, gnu::noinline]] char* PutMixedValueInLine(TScreenLineFormatter& Screen, char* Columns,
-                                            const char* Limit, std::size_t ValueColumn,
-                                            std::string_view Value);
+                                                       const char* Limit, std::size_t ValueColumn,
+                                                       std::string_view Value);
 
 // TakeValue for a value of Width columns, placed At in its line, that does
 // not go into a line already whole in the buffer as it stands: the first

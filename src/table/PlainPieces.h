@@ -105,9 +105,9 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
     // may stop before the last record it may end: the whole scan then
     // comes back here at the next line.
     const std::size_t ToScanEnd =
-        Scan.To <= ViewOf.Start
-            ? 0
-            : static_cast<std::size_t>(std::min<std::uint64_t>(Scan.To - ViewOf.Start, ViewOf.Size));
+        Scan.To <= ViewOf.Start ? 0
+                                : static_cast<std::size_t>(
+                                      std::min<std::uint64_t>(Scan.To - ViewOf.Start, ViewOf.Size));
     const std::uint64_t MayEnd = Records < Scan.MaxRecords ? Scan.MaxRecords - Records : 0;
     const std::size_t LinesEnd =
         ToScanEnd > At && ToScanEnd - At > MayEnd ? At + MayEnd : ToScanEnd;
@@ -143,7 +143,8 @@ TakePlainPiecesIn(TWindowView& ViewOf, const TPlainScan& Scan, std::size_t& At, 
         if (Hit == Here) {
             ++Next;
         } else if (HasPlainEdges(*Here, Hit[-1]) &&
-                   Cursor.TakeValue(Next, std::string_view(Here, static_cast<std::size_t>(Hit - Here)))) {
+                   Cursor.TakeValue(Next,
+                                    std::string_view(Here, static_cast<std::size_t>(Hit - Here)))) {
             ++Next;
             Taken = Next;
         } else {

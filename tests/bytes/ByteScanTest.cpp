@@ -3,6 +3,7 @@
 // ones sought in one bit only, and a hit just past the end that must not
 // be found.
 #include "bytes/ByteScan.h"
+
 #include "convert/BlockStepChoice.h"
 
 #include <cstddef>

@@ -155,9 +155,8 @@ TEST(ConvertSource, LargeInputInSmallChunksOnSeveralThreads) {
         ASSERT_TRUE(Input.Ready());
         std::string OneThread;
         for (const TCut& Cut : Cuts) {
-            SCOPED_TRACE(testing::Message()
-                         << "chunk " << Cut.Chunk << ", threads " << Cut.Threads
-                         << (Cut.CappedWriters ? ", writers capped" : ""));
+            SCOPED_TRACE(testing::Message() << "chunk " << Cut.Chunk << ", threads " << Cut.Threads
+                                            << (Cut.CappedWriters ? ", writers capped" : ""));
             const auto Converted = ConvertCut(Input.Source(), ';', Variant.Skip, Cut);
             EXPECT_EQ(Converted.Outcome.FailureCode, TextResult::Ok);
             EXPECT_EQ(Converted.Outcome.Records, Variant.Records.size());

@@ -2,8 +2,8 @@
 
 #include "TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 
@@ -162,8 +162,7 @@ TEST(DigitMask16, MarksExactlyTheDigitBytes) {
                 char Bytes[16];
                 std::fill(std::begin(Bytes), std::end(Bytes), Filler);
                 Bytes[At] = static_cast<char>(Byte);
-                const unsigned Expected =
-                    Digit ? FillerBits | 1u << At : FillerBits & ~(1u << At);
+                const unsigned Expected = Digit ? FillerBits | 1u << At : FillerBits & ~(1u << At);
                 EXPECT_EQ(DigitMask16(Bytes), Expected)
                     << "byte " << Byte << " at " << At << " among " << Filler;
             }

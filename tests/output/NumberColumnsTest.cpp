@@ -139,9 +139,10 @@ TEST(ValueKind, JudgesEachValueWhateverFollowsIt) {
             // cut, and without the look at marks where none are read.
             const std::string Padded = Case.Value + std::string(IntegerPadding, Follower);
             const std::string_view View(Padded.data(), Case.Value.size());
-            TColumnState Noted[] = {NotedKind<TKindTests{true, TLengthCut::Shift}>(View, Case.Marks),
-                                    NotedKind<TKindTests{true, TLengthCut::Table}>(View, Case.Marks),
-                                    Case.Expected, Case.Expected};
+            TColumnState Noted[] = {
+                NotedKind<TKindTests{true, TLengthCut::Shift}>(View, Case.Marks),
+                NotedKind<TKindTests{true, TLengthCut::Table}>(View, Case.Marks), Case.Expected,
+                Case.Expected};
             if (!Case.Marks.Point && !Case.Marks.Comma) {
                 Noted[2] = NotedKind<TKindTests{false, TLengthCut::Shift}>(View, Case.Marks);
                 Noted[3] = NotedKind<TKindTests{false, TLengthCut::Table}>(View, Case.Marks);

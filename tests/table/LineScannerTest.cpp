@@ -264,8 +264,9 @@ TEST(ScanLines, KeepsEmptyValuesButTheOneAfterTheLastSeparator) {
         const TScratchInput Input(Bytes);
         ASSERT_TRUE(Input.Ready());
         for (const std::size_t Window : Windows) {
-            SCOPED_TRACE(testing::Message() << "separator " << DescribeBytes(std::string(1, Separator))
-                                            << ", window " << Window);
+            SCOPED_TRACE(testing::Message()
+                         << "separator " << DescribeBytes(std::string(1, Separator)) << ", window "
+                         << Window);
             TLineScanner Scanner;
             ASSERT_TRUE(PrepareScanner(Scanner, Input.Source(), Bytes.size(), Separator, Window));
             TRecordingSink Sink;
