@@ -52,6 +52,17 @@ struct TColumnMeasure {
     }
     void EndRecord(std::size_t ValueCount) { ColumnCount = std::max(ColumnCount, ValueCount); }
 };
+// A record of ValueCount values raises the measure's largest count, which
+// the plain cursors keep in the measure itself: the compiler must not store
+// to it unless the record is longer, a compare with memory and a branch
+// that is rarely taken, where a copy in the cursor became a load, a
+// conditional move and a store for every record.
+inline void RaiseColumnCount(TColumnMeasure& Measure, std::size_t ValueCount) {
+    if (ValueCount > Measure.ColumnCount) {
+        Measure.ColumnCount = ValueCount;
+    }
+}
+
 // The columns as a run of values needs them, copied out of the measure so
 // that they stay in registers; the largest value count stays in the
 // measure. It refuses a value beyond the columns, for which the list must
@@ -73,13 +84,7 @@ struct TMeasureCursor {
         return true;
     }
     bool EndRecord(std::size_t ValueCount) {
-        // Kept in the measure itself, which the compiler must not store to
-        // unless the record is longer: a compare with memory and a branch
-        // that is rarely taken, where a copy here became a load, a
-        // conditional move and a store for every record.
-        if (ValueCount > Measure.ColumnCount) {
-            Measure.ColumnCount = ValueCount;
-        }
+        RaiseColumnCount(Measure, ValueCount);
         return true;
     }
     void Close() {}

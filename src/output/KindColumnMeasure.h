@@ -41,11 +41,7 @@ template <TKindTests Tests> struct TKindCursor {
         return true;
     }
     bool EndRecord(std::size_t ValueCount) {
-        // Raised in the measure itself, as TMeasureCursor does: a compare
-        // with memory and a branch rarely taken.
-        if (ValueCount > Measure.ColumnCount) {
-            Measure.ColumnCount = ValueCount;
-        }
+        RaiseColumnCount(Measure, ValueCount);
         return true;
     }
     void Close() {}

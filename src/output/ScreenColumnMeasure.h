@@ -104,11 +104,7 @@ struct TScreenMeasureCursor {
         return true;
     }
     bool EndRecord(std::size_t ValueCount) {
-        // In the measure itself, stored to only for a longer record, as
-        // TMeasureCursor keeps it.
-        if (ValueCount > Measure.ColumnCount) {
-            Measure.ColumnCount = ValueCount;
-        }
+        RaiseColumnCount(Measure, ValueCount);
         return true;
     }
     void Close() {}
